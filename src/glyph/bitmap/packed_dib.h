@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+// An in-memory bitmap laid out exactly as a BMP file without its 14-byte file header: the 40-byte
+// information header, the colour table, then the pixel rows bottom-up, each padded to 4 bytes.
+// It owns its one contiguous block; handing it out is a move, freeing it is destruction.
+class PackedDib
+{
+public:
+    static constexpr int kHeaderSize = 40;
+
+    PackedDib() = default;
+    // Takes a block as it is (the caller has checked it); empty when the block is shorter than a header.
+    explicit PackedDib(std::vector<std::uint8_t> block);
+    // A zeroed bitmap of the given depth (8, 16, 24 or 32; 8 gets a 256-entry grey colour table).
+    static PackedDib create(int width, int height, int bitCount);
+    // A 24-bit packed bitmap of an image.
+    static PackedDib fromImage(const QImage& image);
+
+    bool isNull() const { return m_block.empty(); }
+    int width() const;
+    int height() const;       // as stored: positive for bottom-up rows
+    int bitCount() const;
+    int compression() const;
+    int colorsUsed() const;
+    // Row size in bytes, padded to a multiple of 4.
+    int rowSize() const { return rowSizeFor(width(), bitCount()); }
+    static int rowSizeFor(int width, int bitCount) { return ((width * bitCount) / 8 + 3) & ~3; }
+    // Bytes of colour table that follow the header: 64 for 4 bits, 4 x colours used (1024 when 0) for 8.
+    int colorTableSize() const;
+    static int colorTableSizeFor(int bitCount, int colorsUsed);
+
+    std::uint8_t* data() { return m_block.data(); }
+    const std::uint8_t* data() const { return m_block.data(); }
+    std::size_t size() const { return m_block.size(); }
+    std::uint8_t* bits() { return m_block.data() + kHeaderSize + colorTableSize(); }
+    const std::uint8_t* bits() const { return m_block.data() + kHeaderSize + colorTableSize(); }
+    // The first byte of the row y counted from the top of the picture.
+    const std::uint8_t* scanLine(int yFromTop) const;
+    std::uint8_t* scanLine(int yFromTop);
+
+    // Header fields, little-endian at their BMP offsets inside the block.
+    std::int32_t headerField32(int offset) const;
+    void setHeaderField32(int offset, std::int32_t value);
+    std::int16_t headerField16(int offset) const;
+    void setHeaderField16(int offset, std::int16_t value);
+
+    // The picture as an image (RGB32), or a null image for a depth it cannot show.
+    QImage toImage() const;
+
+    const std::vector<std::uint8_t>& block() const { return m_block; }
+    std::vector<std::uint8_t>& block() { return m_block; }
+
+private:
+    std::vector<std::uint8_t> m_block;
+};

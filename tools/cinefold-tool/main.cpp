@@ -1,0 +1,45 @@
+// cinefold-tool: the scriptable face of Cinefold Studio's libraries.
+#include "tool_command.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstring>
+
+static void printHelp(FILE* to)
+{
+    std::fprintf(to, "usage: cinefold-tool [--home DIR] COMMAND ARGS...\ncommands:\n");
+    for (const ToolCommand* c : ToolCommand::all())
+        std::fprintf(to, "  %s\n", c->usage);
+}
+
+int main(int argc, char** argv)
+{
+    // Commands that draw (frames, thumbnails) need a GUI application object but never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+
+    if (args.size() >= 2 && args[0] == QLatin1String("--home")) {
+        // The module directory of the program: every library of ours reads it from here.
+        qputenv("CINEFOLD_HOME", args[1].toLocal8Bit());
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        printHelp(stderr);
+        return 2;
+    }
+    if (args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {
+        printHelp(stdout);
+        return 0;
+    }
+    for (const ToolCommand* c : ToolCommand::all()) {
+        if (args[0] == QLatin1String(c->name))
+            return c->run(args.mid(1));
+    }
+    std::fprintf(stderr, "cinefold-tool: unknown command \"%s\"\n", args[0].toLocal8Bit().constData());
+    printHelp(stderr);
+    return 2;
+}
