@@ -1,6 +1,7 @@
 #include "packed_dib.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 // Offsets of the fields of the 40-byte information header.
@@ -10,14 +11,12 @@ constexpr int kWidth = 4, kHeight = 8, kPlanes = 12, kBitCount = 14, kCompressio
 
 PackedDib::PackedDib(std::vector<std::uint8_t> block) : m_block(std::move(block))
 {
-    if (m_block.size() < std::size_t(kHeaderSize))
-        m_block.clear();
+    if (m_block.size() < std::size_t(kHeaderSize)) m_block.clear();
 }
 
 std::int32_t PackedDib::headerField32(int offset) const
 {
-    if (m_block.size() < std::size_t(offset + 4))
-        return 0;
+    if (m_block.size() < std::size_t(offset + 4)) return 0;
     const std::uint8_t* p = m_block.data() + offset;
     return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
                         std::uint32_t(p[3]) << 24);
@@ -35,8 +34,7 @@ void PackedDib::setHeaderField32(int offset, std::int32_t value)
 
 std::int16_t PackedDib::headerField16(int offset) const
 {
-    if (m_block.size() < std::size_t(offset + 2))
-        return 0;
+    if (m_block.size() < std::size_t(offset + 2)) return 0;
     const std::uint8_t* p = m_block.data() + offset;
     return std::int16_t(std::uint16_t(p[0] | p[1] << 8));
 }
@@ -48,22 +46,53 @@ void PackedDib::setHeaderField16(int offset, std::int16_t value)
     p[1] = (std::uint16_t(value) >> 8) & 0xff;
 }
 
-int PackedDib::width() const { return headerField32(kWidth); }
-int PackedDib::height() const { return headerField32(kHeight); }
-int PackedDib::bitCount() const { return headerField16(kBitCount); }
-int PackedDib::compression() const { return headerField32(kCompression); }
-int PackedDib::colorsUsed() const { return headerField32(kColorsUsed); }
+int PackedDib::width() const
+{
+    return headerField32(kWidth);
+}
+int PackedDib::height() const
+{
+    return headerField32(kHeight);
+}
+int PackedDib::bitCount() const
+{
+    return headerField16(kBitCount);
+}
+int PackedDib::compression() const
+{
+    return headerField32(kCompression);
+}
+int PackedDib::colorsUsed() const
+{
+    return headerField32(kColorsUsed);
+}
 
 int PackedDib::colorTableSizeFor(int bitCount, int colorsUsed)
 {
-    if (bitCount == 4)
-        return 64;
-    if (bitCount == 8)
-        return colorsUsed == 0 ? 1024 : 4 * colorsUsed;
-    return 0;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8) return 0;
+    const int full = 1 << bitCount;
+    return 4 * (colorsUsed > 0 && colorsUsed <= full ? colorsUsed : full);
 }
 
-int PackedDib::colorTableSize() const { return colorTableSizeFor(bitCount(), colorsUsed()); }
+std::int64_t PackedDib::expectedSize() const
+{
+    return std::int64_t(kHeaderSize) + colorTableSize() + std::int64_t(rowSize()) * rowCount();
+}
+
+bool PackedDib::isComplete() const
+{
+    const int bpp = bitCount();
+    if (isNull() || headerField32(0) != kHeaderSize || width() <= 0 || height() == 0 || compression() != 0)
+        return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (height() == std::numeric_limits<std::int32_t>::min()) return false;
+    return expectedSize() <= std::int64_t(m_block.size());
+}
+
+int PackedDib::colorTableSize() const
+{
+    return colorTableSizeFor(bitCount(), colorsUsed());
+}
 
 PackedDib PackedDib::create(int width, int height, int bitCount)
 {
@@ -102,8 +131,7 @@ std::uint8_t* PackedDib::scanLine(int yFromTop)
 
 PackedDib PackedDib::fromImage(const QImage& image)
 {
-    if (image.isNull())
-        return {};
+    if (image.isNull()) return {};
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     PackedDib dib = create(rgb.width(), rgb.height(), 24);
     for (int y = 0; y < rgb.height(); ++y) {
@@ -121,17 +149,19 @@ PackedDib PackedDib::fromImage(const QImage& image)
 
 QImage PackedDib::toImage() const
 {
-    const int w = width(), h = height(), bpp = bitCount();
-    if (isNull() || w <= 0 || h == 0 || compression() != 0)
-        return {};
-    const int absH = h < 0 ? -h : h;
-    const std::size_t need =
-        std::size_t(kHeaderSize + colorTableSize()) + std::size_t(rowSize()) * std::size_t(absH);
-    if (need > m_block.size())
-        return {};
-    QImage img(w, absH, QImage::Format_RGB32);
+    if (!isComplete()) return {};
+    const int w = width(), h = rowCount(), bpp = bitCount();
+    const int entries = colorTableSize() / 4;
     const std::uint8_t* table = m_block.data() + kHeaderSize;
-    for (int y = 0; y < absH; ++y) {
+    // A pixel may name a colour past the end of a short table: it shows black.
+    auto tableColor = [&](int index) {
+        if (index >= entries) return qRgb(0, 0, 0);
+        const std::uint8_t* e = table + 4 * index;
+        return qRgb(e[2], e[1], e[0]);
+    };
+    QImage img(w, h, QImage::Format_RGB32);
+    if (img.isNull()) return {};
+    for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = scanLine(y);
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -147,13 +177,15 @@ QImage PackedDib::toImage() const
                 out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
                 break;
             }
-            case 8: {
-                const std::uint8_t* e = table + 4 * row[x];
-                out[x] = qRgb(e[2], e[1], e[0]);
+            case 8:
+                out[x] = tableColor(row[x]);
                 break;
-            }
-            default:
-                return {};
+            case 4:
+                out[x] = tableColor((row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+                break;
+            case 1:
+                out[x] = tableColor((row[x / 8] >> (7 - x % 8)) & 1);
+                break;
             }
         }
     }

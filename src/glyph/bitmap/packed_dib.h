@@ -23,14 +23,26 @@ public:
 
     bool isNull() const { return m_block.empty(); }
     int width() const;
-    int height() const;       // as stored: positive for bottom-up rows
+    int height() const; // as stored: positive for bottom-up rows
     int bitCount() const;
     int compression() const;
     int colorsUsed() const;
-    // Row size in bytes, padded to a multiple of 4.
+    // Row size in bytes, padded to a multiple of 4. Whole bits are rounded up to bytes, so a 1- or 4-bit
+    // row whose width does not fill its last byte still gets that byte.
     int rowSize() const { return rowSizeFor(width(), bitCount()); }
-    static int rowSizeFor(int width, int bitCount) { return ((width * bitCount) / 8 + 3) & ~3; }
-    // Bytes of colour table that follow the header: 64 for 4 bits, 4 x colours used (1024 when 0) for 8.
+    static int rowSizeFor(int width, int bitCount)
+    {
+        return int(((std::int64_t(width) * bitCount + 31) / 32) * 4);
+    }
+    // Absolute height: the number of pixel rows, whichever way they are stored.
+    int rowCount() const { return height() < 0 ? -height() : height(); }
+    // True when the block holds the whole header, colour table and every pixel row of an uncompressed
+    // bitmap of 1 to 32 bits: what drawing, scaling and writing need before touching the pixels.
+    bool isComplete() const;
+    // Bytes of header, colour table and pixels that a complete bitmap of this header occupies.
+    std::int64_t expectedSize() const;
+    // Bytes of colour table that follow the header: 4 x colours used (4 x 2^bits when 0) for 1, 4 and 8
+    // bits, none for deeper pictures.
     int colorTableSize() const;
     static int colorTableSizeFor(int bitCount, int colorsUsed);
 
