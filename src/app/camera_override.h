@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The camera named on the command line (--camera DEVICE: "test", "/dev/video0", "none" ...), which
+// takes the place of the settings profile's "capture"/"device". Empty when none was given.
+// Safe to call from any thread.
+QString CameraOverride();
+void SetCameraOverride(const QString& device);

@@ -1,0 +1,7 @@
+#include "error.h"
+
+void Raise(const Error& error)
+{
+    ++Error::count;
+    throw error;
+}
