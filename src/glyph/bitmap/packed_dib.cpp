@@ -82,7 +82,8 @@ std::int64_t PackedDib::expectedSize() const
 bool PackedDib::isComplete() const
 {
     const int bpp = bitCount();
-    if (isNull() || headerField32(0) != kHeaderSize || width() <= 0 || height() == 0 || compression() != 0)
+    if (isNull() || headerField32(0) != kHeaderSize || width() <= 0 || width() > kMaxWidth || height() == 0 ||
+        compression() != 0)
         return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     if (height() == std::numeric_limits<std::int32_t>::min()) return false;
@@ -96,11 +97,14 @@ int PackedDib::colorTableSize() const
 
 PackedDib PackedDib::create(int width, int height, int bitCount)
 {
-    if (width <= 0 || height <= 0 || (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
+    if (width <= 0 || height <= 0 || width > kMaxWidth ||
+        (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
         return {};
     const int table = colorTableSizeFor(bitCount, 0);
-    const std::size_t imageSize = std::size_t(rowSizeFor(width, bitCount)) * std::size_t(height);
-    std::vector<std::uint8_t> block(kHeaderSize + table + imageSize, 0);
+    const std::int64_t imageSize = std::int64_t(rowSizeFor(width, bitCount)) * height;
+    // The header holds the image size in 32 bits.
+    if (imageSize > std::numeric_limits<std::int32_t>::max() - kHeaderSize - table) return {};
+    std::vector<std::uint8_t> block(std::size_t(kHeaderSize + table + imageSize), 0);
     PackedDib dib(std::move(block));
     dib.setHeaderField32(0, kHeaderSize);
     dib.setHeaderField32(kWidth, width);
@@ -174,7 +178,8 @@ QImage PackedDib::toImage() const
             }
             case 16: { // 5-5-5
                 const int v = row[2 * x] | row[2 * x + 1] << 8;
-                out[x] = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+                const auto widen = [](int five) { return (five * 255 + 15) / 31; };
+                out[x] = qRgb(widen((v >> 10) & 31), widen((v >> 5) & 31), widen(v & 31));
                 break;
             }
             case 8:

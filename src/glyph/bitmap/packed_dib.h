@@ -12,6 +12,8 @@ class PackedDib
 {
 public:
     static constexpr int kHeaderSize = 40;
+    // Wider bitmaps are refused: their rows would not fit the 32-bit sizes of the header.
+    static constexpr int kMaxWidth = 1 << 24;
 
     PackedDib() = default;
     // Takes a block as it is (the caller has checked it); empty when the block is shorter than a header.
