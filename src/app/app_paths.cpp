@@ -120,3 +120,18 @@ QString PathFileName(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+QString HelpFile()
+{
+    return ModulePath(QStringLiteral("qCinefold.html"));
+}
+
+QString SingleInstanceLockFile()
+{
+    return TempDir() + QLatin1Char('/') + SemaphoreName() + QStringLiteral(".lock");
+}
+
+QString SingleInstanceSocket()
+{
+    return TempDir() + QLatin1Char('/') + WindowClassName() + QStringLiteral(".sock");
+}

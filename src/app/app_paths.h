@@ -46,3 +46,9 @@ QString PathExtension(const QString& path);
 QString PathDirectory(const QString& path);
 // The text after the last '/', or the whole path when it has none.
 QString PathFileName(const QString& path);
+
+// The help manual beside the program: ModuleDir() + "/qCinefold.html".
+QString HelpFile();
+// The single-instance lock and socket, kept in the temporary directory (and never emptied from it).
+QString SingleInstanceLockFile();
+QString SingleInstanceSocket();

@@ -8,7 +8,8 @@
 // A sectioned profile file, named by its full path and nothing else: no cache, every read and every
 // write goes to the file, so an edit by hand takes effect on the next read. A profile over a missing
 // file is valid; reads give their defaults and the first write creates the file.
-// Section and key names compare without regard to letter case. Text is UTF-8.
+// Section and key names compare without regard to letter case; blanks around them and after '=' are
+// layout, blanks at the end of a value belong to it. Text is UTF-8.
 class Profile
 {
 public:

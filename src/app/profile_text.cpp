@@ -36,8 +36,13 @@ std::optional<QString> ProfileText::value(QStringView section, QStringView key) 
         if (!inSection) continue;
         const qsizetype eq = text.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        if (QStringView(text).left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return QStringView(text).mid(eq + 1).trimmed().toString();
+        if (QStringView(text).left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
+        // Blanks after '=' are layout; blanks at the end belong to the value, so that "enable " is not
+        // "enable" and a written value reads back as it was.
+        QStringView value = QStringView(text).mid(eq + 1);
+        while (!value.isEmpty() && (value.front() == QLatin1Char(' ') || value.front() == QLatin1Char('\t')))
+            value = value.mid(1);
+        return value.toString();
     }
     return std::nullopt;
 }

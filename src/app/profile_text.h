@@ -15,7 +15,7 @@ class ProfileText
 public:
     explicit ProfileText(const QByteArray& contents);
 
-    // The value (trimmed of blanks) of the key, or nothing when the section or key is missing.
+    // The value of the key without the blanks after '=', or nothing when the section or key is missing.
     std::optional<QString> value(QStringView section, QStringView key) const;
 
     // Sets the key, adding the section and key as needed. False, changing nothing, for names or values

@@ -1,0 +1,11 @@
+#pragma once
+
+// Application actions that the main window asks for as well as start-up.
+
+// Deletes every file directly in the temporary directory, except the single-instance lock and socket.
+// Failures are ignored and nothing is deleted recursively.
+void DeleteTempFiles();
+
+// Opens the help manual (HelpFile()) with the desktop's viewer (xdg-open). False when the manual is
+// missing or the viewer cannot be started.
+bool ShowHelp();

@@ -1,0 +1,87 @@
+// cinefold: the Cinefold Studio program.
+#include "app_paths.h"
+#include "camera_override.h"
+#include "cinefold_app.h"
+#include "gui_message_box.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the program the normal way (pools written, exit line logged), not in the
+// middle of whatever it was doing.
+void quitOnSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        app.quit();
+    });
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// Reads the options; returns false (with the exit code) for --help or a usage error.
+bool readOptions(const QStringList& args, int& exitCode)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--camera") && i + 1 < args.size()) {
+            SetCameraOverride(args[++i]);
+        } else if (a.startsWith(QLatin1String("--camera="))) {
+            SetCameraOverride(a.mid(9));
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::printf("usage: cinefold [--camera DEVICE]\n"
+                        "  --camera DEVICE  the camera to use: test (the built-in test pattern), none,\n"
+                        "                   or a V4L2 device such as /dev/video0\n");
+            exitCode = 0;
+            return false;
+        } else {
+            std::fprintf(stderr, "cinefold: unknown argument \"%s\"\nusage: cinefold [--camera DEVICE]\n",
+                         qUtf8Printable(a));
+            exitCode = 2;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    // The X11 window class of every window (WM_CLASS) and the name of the application.
+    QCoreApplication::setApplicationName(WindowClassName());
+    int exitCode = 0;
+    if (!readOptions(qapp.arguments(), exitCode)) return exitCode;
+    InstallGuiMessageBox();
+    quitOnSignals(qapp);
+
+    CCinefoldApp app;
+    if (app.InitInstance())
+        exitCode = qapp.exec();
+    else if (!app.anotherCopyRuns())
+        exitCode = 1;
+    return app.ExitInstance(exitCode);
+}
