@@ -3,6 +3,7 @@
 #include "profile_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <limits>
@@ -63,8 +64,10 @@ bool Profile::WriteProfileString(QAnyStringView section, QAnyStringView key, QAn
 {
     if (m_path.isEmpty()) return false;
     QFile existing(m_path);
-    if (existing.exists() && (!existing.open(QIODevice::ReadOnly) || existing.size() > kMaxProfileBytes))
-        return false; // never replace a file we could not read whole
+    // Never replace a file we could not read whole, nor one that is not ours to write.
+    if (existing.exists() && (!QFileInfo(m_path).isWritable() || !existing.open(QIODevice::ReadOnly) ||
+                              existing.size() > kMaxProfileBytes))
+        return false;
     ProfileText text(existing.isOpen() ? existing.readAll() : QByteArray());
     existing.close();
     if (!text.setValue(section.toString(), key.toString(), value.toString())) return false;
