@@ -1,0 +1,145 @@
+#include "aviman.h"
+
+#include "frame_converter.h"
+#include "frame_index_cache.h"
+#include "frame_reader.h"
+#include "movie_decoder.h"
+#include "playback_session.h"
+
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace AviMan {
+
+PackedDib GetFrameBitmap(const QString& path, quint32 frame)
+{
+    if (frame > quint32(std::numeric_limits<int>::max())) return {};
+    FrameReader reader;
+    if (!reader.open(path)) return {};
+    return FrameConverter().toPackedDib(reader.frame(int(frame)));
+}
+
+quint32 GetFrameCount(const QString& path)
+{
+    const auto index = FrameIndexCache::get(path);
+    return index ? quint32(index->frameCount()) : 0;
+}
+
+quint32 GetFileTiming(const QString& path)
+{
+    if (const auto index = FrameIndexCache::find(path)) return index->timing();
+    // The declared frame rate needs only the headers; without one the time stamps of all frames decide.
+    MovieDecoder decoder;
+    if (!decoder.open(path)) return 0;
+    if (const quint32 timing = decoder.frameTiming()) return timing;
+    const auto index = FrameIndexCache::get(path);
+    return index ? index->timing() : 0;
+}
+
+} // namespace AviMan
+
+// ---- playback sessions (user-interface thread) ----
+
+namespace AviMan {
+namespace {
+std::map<Session, std::unique_ptr<PlaybackSession>>& sessions()
+{
+    static std::map<Session, std::unique_ptr<PlaybackSession>> map;
+    return map;
+}
+
+PlaybackSession* find(Session session)
+{
+    const auto it = sessions().find(session);
+    return it == sessions().end() ? nullptr : it->second.get();
+}
+
+// The session, when it exists and has a file loaded.
+PlaybackSession* loaded(Session session)
+{
+    PlaybackSession* s = find(session);
+    return s && s->hasFile() ? s : nullptr;
+}
+} // namespace
+
+Session OpenSession(QWidget* window, int x, int y, int width, int height)
+{
+    if (!window) return 0;
+    static Session last = 0;
+    do {
+        ++last;
+    } while (last == 0 || sessions().count(last));
+    sessions()[last] =
+        std::make_unique<PlaybackSession>(window, QRect(x, y, std::max(width, 1), std::max(height, 1)), last);
+    return last;
+}
+
+int LoadFile(Session session, const QString& path)
+{
+    PlaybackSession* s = find(session);
+    return s && s->loadFile(path) ? 1 : 0;
+}
+
+int UnloadFile(Session session)
+{
+    PlaybackSession* s = find(session);
+    if (!s) return 0;
+    s->unloadFile();
+    return 1;
+}
+
+int CloseSession(Session session)
+{
+    return sessions().erase(session) ? 1 : 0;
+}
+
+int Play(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->play();
+    return s ? 1 : 0;
+}
+
+int Pause(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->pause();
+    return s ? 1 : 0;
+}
+
+int StopPlay(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->stop();
+    return s ? 1 : 0;
+}
+
+int StepForward(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->step(1);
+    return s ? 1 : 0;
+}
+
+int StepBackward(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->step(-1);
+    return s ? 1 : 0;
+}
+
+int Seek(Session session, quint32 frame)
+{
+    PlaybackSession* s = loaded(session);
+    if (s) s->seek(frame);
+    return s ? 1 : 0;
+}
+
+quint32 GetPosition(Session session)
+{
+    PlaybackSession* s = loaded(session);
+    return s ? s->position() : 0;
+}
+
+} // namespace AviMan

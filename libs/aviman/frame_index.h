@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct AVPacket;
+
+// Where every frame of a movie comes from, learnt by one straight decode of its video stream: the
+// packets in file (decode) order and, in the order the decoder shows the pictures, the packet each
+// picture came from. Frame n is the n-th picture shown. With it a reader can seek to the right key
+// frame and recognise frame n among the pictures decoded after the seek, whatever the decode order.
+class FrameIndex
+{
+public:
+    struct Packet
+    {
+        std::int64_t pos; // byte position in the file, -1 when the container gives none
+        std::int64_t dts; // as the container gives them (stream time base)
+        std::int64_t pts;
+        bool key;
+        int firstFrame; // number of the first frame shown from this packet, -1 when none
+    };
+    struct Frame
+    {
+        int packet;     // -1 when the decoder did not say which packet the picture came from
+        int occurrence; // 0 for the first picture of its packet, 1 for a second one ...
+    };
+
+    // One straight decode of the file (the pixels are not needed, so the decoder skips what it can).
+    // Null with `error` set when the file is not a readable movie or `cancel` became true.
+    static std::shared_ptr<const FrameIndex> build(const QString& path, QString* error = nullptr,
+                                                   const std::atomic_bool* cancel = nullptr);
+
+    int frameCount() const { return int(m_frames.size()); }
+    int packetCount() const { return int(m_packets.size()); }
+    const Packet& packet(int i) const { return m_packets[std::size_t(i)]; }
+    const Frame& frame(int n) const { return m_frames[std::size_t(n)]; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Microseconds per frame: from the declared frame rate, else from the time stamps; 0 when unknown.
+    std::uint32_t timing() const { return m_timing; }
+
+    // Whether a reader may seek: every picture is traced to its packet and packets are recognisable
+    // after a seek (by their position or decode time stamp).
+    bool seekable() const { return m_seekable; }
+    // The packet a demuxed packet is (by position or time stamp), or -1.
+    int packetOf(const AVPacket* packet) const;
+    // The frame shown as the given occurrence of a packet's pictures, or -1.
+    int frameOf(int packet, int occurrence) const;
+    // The key packet to seek to for frame n, at or before the one given in `before` (exclusive, -1
+    // for no bound): decoding from it shows frame n with all its references. -1 when none.
+    int keyPacketFor(int n, int before = -1) const;
+    // The time stamp that seeks the demuxer to a packet (stream time base), or INT64_MIN.
+    std::int64_t seekTimestamp(int packet) const;
+    // How many more packets the decoder may take before it shows the picture of one packet.
+    int outputDelay() const { return m_outputDelay; }
+
+private:
+    enum class KeyKind
+    {
+        Position,
+        Dts,
+        None
+    };
+    void finish(bool allTraced);
+
+    std::vector<Packet> m_packets;
+    std::vector<Frame> m_frames;
+    std::vector<int> m_keyPackets;
+    std::map<std::pair<int, int>, int> m_laterOccurrences; // (packet, occurrence >= 1) -> frame
+    std::unordered_map<std::int64_t, int> m_packetByKey;
+    KeyKind m_keyKind = KeyKind::None;
+    bool m_seekable = false;
+    int m_outputDelay = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::uint32_t m_timing = 0;
+    std::int64_t m_timeBaseNum = 0;
+    std::int64_t m_timeBaseDen = 1;
+};

@@ -1,0 +1,222 @@
+// Frame n of GetFrameBitmap is the n-th picture of a straight decode with FFmpeg's own decoder, for
+// every codec and container we meet, with B-frames, in any order of requests.
+#include "aviman.h"
+#include "frame_converter.h"
+#include "frame_index_cache.h"
+#include "frame_reader.h"
+#include "frame_stamp.h"
+#include "movie_writer.h"
+#include "straight_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <random>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+using Codec = MovieWriter::Codec;
+
+// Mean absolute difference of two pictures of one size, over the grey levels.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / (a.width() * a.height());
+}
+
+struct MovieCase
+{
+    const char* name;
+    Codec codec;
+    const char* extension;
+    int maxBFrames;
+    int keyInterval;
+};
+
+class FrameAccessTest : public ::testing::TestWithParam<MovieCase>
+{
+protected:
+    static constexpr int kFrames = 61;
+
+    void SetUp() override
+    {
+        const MovieCase& c = GetParam();
+        path = dir.filePath(QStringLiteral("clip ") + QLatin1String(c.name) + QLatin1Char('.') +
+                            QLatin1String(c.extension));
+        MovieWriter::Settings s;
+        s.size = QSize(160, 120);
+        s.codec = c.codec;
+        s.maxBFrames = c.maxBFrames;
+        s.keyInterval = c.keyInterval;
+        QString error;
+        ASSERT_TRUE(MovieWriter::writeStamped(path, s, kFrames, &error)) << error.toStdString();
+        reference = StraightDecode(path);
+        ASSERT_EQ(int(reference.size()), kFrames);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::vector<QImage> reference;
+};
+
+TEST_P(FrameAccessTest, EveryFrameInRandomOrderIsTheStraightDecodesFrame)
+{
+    EXPECT_EQ(AviMan::GetFrameCount(path), quint32(kFrames));
+    std::vector<int> order(kFrames);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int n : order) {
+        const PackedDib dib = AviMan::GetFrameBitmap(path, quint32(n));
+        ASSERT_FALSE(dib.isNull()) << "frame " << n;
+        EXPECT_EQ(dib.bitCount(), 24);
+        const QImage picture = dib.toImage();
+        EXPECT_EQ(FrameStamp::read(picture), n);
+        EXPECT_LT(meanDifference(picture, reference[std::size_t(n)]), 2.0) << "frame " << n;
+    }
+    EXPECT_TRUE(AviMan::GetFrameBitmap(path, kFrames).isNull());
+    EXPECT_TRUE(AviMan::GetFrameBitmap(path, 0xffffffffu).isNull());
+}
+
+// One reader, as a playback session uses it: jumps back and forth, then reads on frame by frame.
+TEST_P(FrameAccessTest, OneReaderJumpsAndReadsOn)
+{
+    FrameReader reader;
+    ASSERT_TRUE(reader.open(path));
+    FrameConverter converter;
+    auto numberOf = [&](const AVFrame* f) { return f ? FrameStamp::read(converter.toImage(f)) : -1; };
+    for (int n : {40, 3, 39, 41, 60, 0, 25, 24, 12, 13})
+        EXPECT_EQ(numberOf(reader.frame(n)), n);
+    for (int n = 14; n < kFrames; ++n)
+        ASSERT_EQ(numberOf(reader.next()), n);
+    EXPECT_EQ(reader.next(), nullptr);
+    EXPECT_EQ(numberOf(reader.frame(59)), 59);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, FrameAccessTest,
+                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1},
+                                           MovieCase{"mpeg4_avi", Codec::Mpeg4, "avi", 0, 12},
+                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 12},
+                                           MovieCase{"mpeg4_bframes_mp4", Codec::Mpeg4, "mp4", 2, 10},
+                                           MovieCase{"h264_bframes_avi", Codec::H264, "avi", 3, 12},
+                                           MovieCase{"h264_bframes_mp4", Codec::H264, "mp4", 3, 12},
+                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 12},
+                                           MovieCase{"vp9_mkv", Codec::Vp9, "mkv", 0, 12},
+                                           MovieCase{"raw_avi", Codec::Raw, "avi", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameAccess, TimingIsMicrosecondsPerFrame)
+{
+    QTemporaryDir dir;
+    struct
+    {
+        int num, den;
+        const char* extension;
+        quint32 timing;
+    } rows[] = {
+        {30, 1, "avi", 33333}, {25, 1, "avi", 40000}, {15, 1, "mkv", 66667}, {30000, 1001, "mp4", 33367}};
+    for (const auto& row : rows) {
+        MovieWriter::Settings s;
+        s.size = QSize(160, 120);
+        s.rateNum = row.num;
+        s.rateDen = row.den;
+        const QString path =
+            dir.filePath(QStringLiteral("rate%1.").arg(row.num) + QLatin1String(row.extension));
+        ASSERT_TRUE(MovieWriter::writeStamped(path, s, 3));
+        EXPECT_EQ(AviMan::GetFileTiming(path), row.timing) << row.num << "/" << row.den;
+    }
+}
+
+TEST(FrameAccess, FirstFrameNeedsNoFullScan)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.avi"));
+    MovieWriter::Settings s;
+    s.size = QSize(160, 120);
+    ASSERT_TRUE(MovieWriter::writeStamped(path, s, 120));
+    EXPECT_EQ(FrameStamp::read(AviMan::GetFrameBitmap(path, 0).toImage()), 0);
+    EXPECT_EQ(FrameIndexCache::find(path), nullptr);
+    EXPECT_EQ(AviMan::GetFrameCount(path), 120u);
+    EXPECT_NE(FrameIndexCache::find(path), nullptr);
+}
+
+// A file rewritten in place is counted again, not served from the cache.
+TEST(FrameAccess, ChangedFileIsReadAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip.avi"));
+    MovieWriter::Settings s;
+    s.size = QSize(160, 120);
+    ASSERT_TRUE(MovieWriter::writeStamped(path, s, 10));
+    EXPECT_EQ(AviMan::GetFrameCount(path), 10u);
+    ASSERT_TRUE(MovieWriter::writeStamped(path, s, 14));
+    EXPECT_EQ(AviMan::GetFrameCount(path), 14u);
+    EXPECT_EQ(FrameStamp::read(AviMan::GetFrameBitmap(path, 13).toImage()), 13);
+}
+
+// Damaged input: a clear failure or what can be read, never a crash or a hang.
+TEST(FrameAccess, DamagedFiles)
+{
+    QTemporaryDir dir;
+    MovieWriter::Settings s;
+    s.size = QSize(160, 120);
+    s.codec = Codec::Mpeg4;
+    s.maxBFrames = 2;
+    s.keyInterval = 10;
+    const QString good = dir.filePath(QStringLiteral("good.avi"));
+    ASSERT_TRUE(MovieWriter::writeStamped(good, s, 40));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+
+    auto make = [&](const char* name, const QByteArray& content) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    };
+
+    // Not movies at all.
+    for (const QString& path : {make("empty.avi", {}), make("text.avi", "just some text, not a movie\n"),
+                                make("header-only.avi", bytes.left(200)),
+                                dir.filePath(QStringLiteral("missing.avi")), dir.path()}) {
+        EXPECT_EQ(AviMan::GetFrameCount(path), 0u) << path.toStdString();
+        EXPECT_EQ(AviMan::GetFileTiming(path), 0u) << path.toStdString();
+        EXPECT_TRUE(AviMan::GetFrameBitmap(path, 0).isNull()) << path.toStdString();
+        EXPECT_TRUE(AviMan::GetFrameBitmap(path, 5).isNull()) << path.toStdString();
+    }
+
+    // Cut off, or overwritten in the middle: the frames that can be read, as a straight decode finds them.
+    QByteArray scribbled = bytes;
+    for (int i = int(bytes.size()) / 3; i < int(bytes.size()) / 3 + 600; ++i)
+        scribbled[i] = char(i * 37);
+    for (const QString& path :
+         {make("truncated.avi", bytes.left(bytes.size() / 2)), make("scribbled.avi", scribbled)}) {
+        const std::vector<QImage> reference = StraightDecode(path);
+        const quint32 count = AviMan::GetFrameCount(path);
+        EXPECT_EQ(count, quint32(reference.size())) << path.toStdString();
+        ASSERT_GT(count, 0u);
+        EXPECT_FALSE(AviMan::GetFrameBitmap(path, count - 1).isNull());
+        EXPECT_TRUE(AviMan::GetFrameBitmap(path, count).isNull());
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    av_log_set_level(AV_LOG_QUIET);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
