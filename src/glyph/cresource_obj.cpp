@@ -1,0 +1,7 @@
+#include "cresource_obj.h"
+
+void CResourceObj::Release()
+{
+    if (m_refs > 0) --m_refs;
+    if (m_refs == 0) delete this;
+}
