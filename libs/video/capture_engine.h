@@ -1,0 +1,104 @@
+#pragma once
+
+#include "avi_recorder.h"
+#include "frame_source.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace video {
+
+// The capture thread of a capture window: it opens the chosen camera, reads its pictures, keeps the
+// latest one for the display and hands pictures to the running recording. It reconnects a camera that
+// went away or was busy every two seconds. Every call is made from the user-interface thread; the
+// listener is called from the library's threads.
+class CaptureEngine
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void onPictureReady() = 0;
+        virtual void onStateChanged() = 0;
+        virtual void onRecordingBegan() = 0;
+        virtual void onRecordingEnded(const RecordStats& stats, RecordEnd reason, const QString& why) = 0;
+    };
+
+    CaptureEngine(Listener* listener, QSize size);
+    ~CaptureEngine();
+    CaptureEngine(const CaptureEngine&) = delete;
+    CaptureEngine& operator=(const CaptureEngine&) = delete;
+
+    // "test" for the test pattern, a device path ("/dev/video0"), or empty for none.
+    void setDevice(const QString& device);
+    QString device() const;
+    // false releases the camera (a running recording ends), true takes it again.
+    void setConnected(bool connected);
+    bool isConnected() const;
+    // While false, pictures are not converted for the display and picture() keeps the last one.
+    void setDisplayActive(bool active);
+    // The rate the camera runs at while nothing is recorded.
+    void setLiveRate(int rate);
+
+    // The latest picture at the capture size, or a null image before the first.
+    QImage picture() const;
+    SourceState state() const;
+    QString stateDetail() const;
+
+    // Starts a recording into path; false (and no callback) when one runs or the file cannot be made.
+    // The recording begins with the next picture, after the camera has been set to `rate`.
+    bool startRecording(const QString& path, int rate, int frameLimit, QString* why);
+    void stopRecording();
+    bool isRecording() const;
+    // Counts of the running recording, or of the last one.
+    RecordStats recordStats() const;
+
+private:
+    void run();
+    void openSource(int rate);
+    void closeSource(SourceState state, const QString& detail);
+    void setState(SourceState state, const QString& detail);
+    void deliver(SourceFrame& frame, const std::shared_ptr<AviRecorder>& recorder);
+    bool decode(const AVPacket* packet);
+    void publish(const AVFrame* picture);
+    av::FramePtr toCaptureFormat(const AVFrame* picture);
+
+    Listener* m_listener;
+    const QSize m_size;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    QString m_device;
+    bool m_connected = true;
+    bool m_reconnect = true; // the device or the connection changed: (re)open now
+    int m_liveRate = 30;
+    std::shared_ptr<AviRecorder> m_recorder;
+    int m_recordRate = 0;
+    bool m_recordArmed = false; // the capture thread has not yet prepared the camera for the recording
+    QImage m_picture;
+    SourceState m_state = SourceState::Idle;
+    QString m_detail;
+    std::atomic<bool> m_displayActive{true};
+
+    // Capture thread only.
+    std::unique_ptr<FrameSource> m_source;
+    QString m_sourceDevice;
+    av::CodecContextPtr m_decoder;
+    const AVCodecParameters* m_decoderParams = nullptr;
+    av::FramePtr m_decoded;
+    av::SwsPtr m_displayScaler;
+    av::SwsPtr m_recordScaler;
+
+    std::thread m_thread;
+};
+
+} // namespace video

@@ -1,0 +1,241 @@
+#include "capture_window.h"
+
+#include "app_paths.h"
+#include "dib_file.h"
+#include "qvideo.h"
+#include "window_message.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+using video::RecordEnd;
+using video::SourceState;
+
+CaptureWindow::CaptureWindow(QWidget* parent, const QString& device) : QWidget(parent)
+{
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_engine = std::make_unique<video::CaptureEngine>(static_cast<Listener*>(this), QSize(kWidth, kHeight));
+    m_engine->setDevice(device);
+}
+
+CaptureWindow::~CaptureWindow()
+{
+    // The threads go first: after this no listener call can arrive.
+    m_engine.reset();
+}
+
+QString CaptureWindow::device() const
+{
+    return m_engine->device();
+}
+
+void CaptureWindow::setDevice(const QString& device)
+{
+    m_engine->setDevice(device);
+}
+
+void CaptureWindow::connectSource(bool connected)
+{
+    m_engine->setConnected(connected);
+}
+
+bool CaptureWindow::isConnected() const
+{
+    return m_engine->isConnected();
+}
+
+SourceState CaptureWindow::state() const
+{
+    return m_engine->state();
+}
+
+QString CaptureWindow::stateText() const
+{
+    switch (m_engine->state()) {
+    case SourceState::Live:
+        return {};
+    case SourceState::Idle:
+    case SourceState::Opening:
+        return tr("Connecting to the camera...");
+    case SourceState::NoCamera:
+        return tr("No camera: %1 is not there").arg(m_engine->device());
+    case SourceState::Busy:
+        return tr("The camera is busy: another program is using it");
+    case SourceState::Unplugged:
+        return tr("The camera was unplugged");
+    case SourceState::Failed:
+        return tr("The camera cannot be used: %1").arg(m_engine->stateDetail());
+    case SourceState::Released:
+        return tr("The camera is released");
+    }
+    return {};
+}
+
+QImage CaptureWindow::picture() const
+{
+    return m_engine->picture();
+}
+
+bool CaptureWindow::grabFrameToFile(const QString& path) const
+{
+    const QImage image = m_engine->picture();
+    return !image.isNull() && WriteDibFile(path, PackedDib::fromImage(image)) == 1;
+}
+
+void CaptureWindow::setDisplayFlag(bool on)
+{
+    m_displayFlag = on;
+    update();
+}
+
+void CaptureWindow::freezeDisplay(bool frozen)
+{
+    m_frozen = frozen;
+    m_engine->setDisplayActive(!frozen);
+    if (!frozen) update();
+}
+
+void CaptureWindow::setCaptureRate(int rate)
+{
+    m_rate = std::clamp(rate, 1, 120);
+}
+
+bool CaptureWindow::setCaptureSize(int width, int height)
+{
+    return width == kWidth && height == kHeight;
+}
+
+QString CaptureWindow::captureFile() const
+{
+    return m_captureFile.isEmpty() ? ModulePath(QString::fromLatin1(kCaptureFileName)) : m_captureFile;
+}
+
+bool CaptureWindow::startCapture(int rate, QString* why)
+{
+    QString reason;
+    const QString path = captureFile();
+    if (m_engine->isRecording()) {
+        if (why) *why = tr("a recording is running");
+        return false; // the running recording's end notice follows in its time
+    }
+    bool ok = false;
+    if (!m_captureFlag)
+        reason = tr("recording is not enabled");
+    else if (m_engine->device().isEmpty())
+        reason = tr("there is no camera");
+    else {
+        setCaptureRate(rate);
+        ok = m_engine->startRecording(path, m_rate, m_frameLimit, &reason);
+    }
+    if (!ok) {
+        m_endText = reason;
+        if (why) *why = reason;
+        notifyEnded(0, RecordEnd::NotStarted, path);
+        return false;
+    }
+    m_recordingFile = path;
+    return true;
+}
+
+void CaptureWindow::stopCapture()
+{
+    m_engine->stopRecording();
+}
+
+bool CaptureWindow::isRecording() const
+{
+    return m_engine->isRecording();
+}
+
+video::RecordStats CaptureWindow::recordStats() const
+{
+    return m_engine->recordStats();
+}
+
+void CaptureWindow::notifyEnded(int frames, RecordEnd reason, const QString& path)
+{
+    PostWindowMessage(parentWidget(), kCapNoticeRecordEnded, frames, qintptr(reason), path);
+    emit recordingEnded(frames, int(reason));
+}
+
+void CaptureWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QImage image = m_engine->picture();
+    const QString text = stateText();
+    if (!image.isNull() && (text.isEmpty() || m_frozen)) {
+        p.drawImage(rect(), image);
+    } else {
+        p.fillRect(rect(), QColor(24, 24, 28));
+        p.setPen(QColor(220, 220, 220));
+        p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, text);
+    }
+    if (m_displayFlag && m_engine->isRecording()) {
+        const video::RecordStats s = m_engine->recordStats();
+        p.setPen(QColor(255, 64, 64));
+        p.drawText(
+            rect().adjusted(6, 4, -6, -4), Qt::AlignTop | Qt::AlignLeft,
+            tr("REC %1 frames, %2 repeated, %3 dropped").arg(s.written).arg(s.repeated).arg(s.dropped));
+    }
+}
+
+void CaptureWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A camera's snapshot button arrives as the camera key.
+    if (event->key() == Qt::Key_Camera || event->key() == Qt::Key_WebCam) {
+        PostWindowMessage(parentWidget(), kCapNoticeTakePicture);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Listener calls arrive on the library's threads; each one hops to the widget's thread.
+
+void CaptureWindow::onPictureReady()
+{
+    if (m_updateQueued.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updateQueued = false;
+            if (!m_frozen) update();
+            emit pictureArrived();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureWindow::onStateChanged()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            update();
+            emit stateChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureWindow::onRecordingBegan()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            PostWindowMessage(parentWidget(), kCapNoticeRecordBegan);
+            emit recordingBegan();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureWindow::onRecordingEnded(const video::RecordStats& stats, RecordEnd reason, const QString& why)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, frames = stats.written, reason, why] {
+            m_endText = why;
+            notifyEnded(frames, reason, m_recordingFile);
+        },
+        Qt::QueuedConnection);
+}

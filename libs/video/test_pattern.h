@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+
+namespace video {
+
+// The built-in test camera's picture: colour bars that move with time and a running clock
+// ("MM:SS.CC") in seven-segment digits. The picture depends only on the clock time, so the same time
+// always gives the same pixels, on every machine (no fonts are involved).
+class TestPattern
+{
+public:
+    // Draws the picture for clockMs into 32-bit pixels laid out as QImage::Format_RGB32.
+    static void draw(uchar* bits, qsizetype stride, int width, int height, qint64 clockMs);
+    static QImage image(int width, int height, qint64 clockMs);
+
+    // Pixels the bars move per second, to the left.
+    static constexpr int kBarSpeed = 120;
+    // The clock's box: the rows it covers, for tests that look at bars and clock apart.
+    static QRect clockBox(int width, int height);
+};
+
+} // namespace video

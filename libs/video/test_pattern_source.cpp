@@ -1,0 +1,57 @@
+#include "test_pattern_source.h"
+
+#include "test_pattern.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace video {
+
+qint64 steadyMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool TestPatternSource::open(int rate, SourceState*, QString*)
+{
+    if (m_open) m_clockBase += m_next * 1000 / m_rate;
+    m_rate = std::clamp(rate, 1, 120);
+    m_startUs = steadyMicros();
+    m_next = 0;
+    m_open = true;
+    return true;
+}
+
+FrameSource::Read TestPatternSource::read(SourceFrame& out)
+{
+    if (!m_open) return Read::Lost;
+    const qint64 due = m_startUs + m_next * 1000000 / m_rate;
+    const qint64 now = steadyMicros();
+    if (now < due) {
+        // Short waits keep the capture thread responsive to stop requests at low rates.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(due - now, 10000)));
+        if (steadyMicros() < due) return Read::Again;
+    } else {
+        // Pictures whose time has passed by more than a frame were never taken.
+        const qint64 current = (now - m_startUs) * m_rate / 1000000;
+        m_next = std::max(m_next, current);
+    }
+
+    av::FramePtr frame(av_frame_alloc());
+    if (!frame) return Read::Lost;
+    frame->format = AV_PIX_FMT_BGR0;
+    frame->width = m_width;
+    frame->height = m_height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return Read::Lost;
+    TestPattern::draw(frame->data[0], frame->linesize[0], m_width, m_height,
+                      m_clockBase + m_next * 1000 / m_rate);
+    out.picture = std::move(frame);
+    out.packet.reset();
+    out.timeUs = m_startUs + m_next * 1000000 / m_rate;
+    ++m_next;
+    return Read::Frame;
+}
+
+} // namespace video

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "frame_source.h"
+
+namespace video {
+
+// The built-in test camera (device "test"): paced like a real camera, one picture every 1/rate s,
+// each picture the test pattern at its own time. A late reader gets the current picture, as from a
+// camera that skipped the ones nobody took.
+class TestPatternSource : public FrameSource
+{
+public:
+    TestPatternSource(int width, int height) : m_width(width), m_height(height) {}
+
+    bool open(int rate, SourceState* state, QString* why) override;
+    void close() override { m_open = false; }
+    Read read(SourceFrame& out) override;
+    int rate() const override { return m_rate; }
+    bool wantsReopenFor(int asked) const override { return asked != m_rate; }
+
+private:
+    int m_width;
+    int m_height;
+    int m_rate = 30;
+    bool m_open = false;
+    qint64 m_startUs = 0;   // time of picture 0 since the last open
+    qint64 m_clockBase = 0; // clock shown at picture 0, so a reopen keeps the clock running
+    qint64 m_next = 0;      // index of the next picture
+};
+
+} // namespace video
