@@ -93,26 +93,31 @@ bool decode(QFile& file, const BmpHeaders& h, QImage* image, Palette* palette, Q
     *image = std::move(img);
     return true;
 }
+
+bool loadImage(const QString& path, QImage* bitmap, Palette* palette, QString* why)
+{
+    if (path.isEmpty()) return refuse(why, QStringLiteral("no file name"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
+    BmpHeaders h;
+    return ReadBmpHeaders(file, &h, why) && decode(file, h, bitmap, palette, why);
+}
 } // namespace
 
 int LoadBitmapFile(const QString& path, QImage* bitmap, Palette* palette, QString* why)
 {
-    if (!bitmap) return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString()) ? 1 : 0;
-    BmpHeaders h;
-    if (!ReadBmpHeaders(file, &h, why)) return 0;
-    return decode(file, h, bitmap, palette, why) ? 1 : 0;
+    return bitmap && loadImage(path, bitmap, palette, why) ? 1 : 0;
 }
 
 int LoadBitmapFile(const QString& path, QPixmap* bitmap, Palette* palette, QString* why)
 {
-    if (!bitmap) return 0;
     QImage image;
-    if (!LoadBitmapFile(path, &image, palette, why)) return 0;
+    if (!bitmap || !loadImage(path, &image, palette, why)) return 0;
     QPixmap pixmap = QPixmap::fromImage(std::move(image));
-    if (pixmap.isNull())
-        return refuse(why, QStringLiteral("the picture could not be made into a pixmap")) ? 1 : 0;
+    if (pixmap.isNull()) {
+        refuse(why, QStringLiteral("the picture could not be made into a pixmap"));
+        return 0;
+    }
     *bitmap = std::move(pixmap);
     return 1;
 }

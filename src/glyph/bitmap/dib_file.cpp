@@ -39,6 +39,7 @@ void fillPackedHeader(PackedDib& dib, const BmpHeaders& h)
 
 bool readDib(const QString& path, PackedDib* dib, QString* why)
 {
+    if (path.isEmpty()) return refuse(why, QStringLiteral("no file name"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
     BmpHeaders h;

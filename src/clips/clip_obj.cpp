@@ -1,0 +1,103 @@
+#include "clip_obj.h"
+
+#include "app_profiles.h"
+#include "bitmap_draw.h"
+#include "dib_file.h"
+#include "error.h"
+#include "message_box.h"
+#include "scale_dib.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <limits>
+
+ClipObj::~ClipObj()
+{
+    if (!m_thumbnail.isNull()) FreeThumbnail();
+}
+
+void ClipObj::Save(Serializer& out) const
+{
+    out.PutString(m_path);
+    out.PutLong(m_size);
+}
+
+void ClipObj::Load(DeSerializer& in)
+{
+    m_path = in.GetQString();
+    m_size = in.GetLong();
+}
+
+void ClipObj::SetFile(const QString& path)
+{
+    m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_size = 0;
+        ShowMessageBox(LangFormat("String format", "Delete item",
+                                  QStringLiteral("%s\n\nPlease delete this item."),
+                                  {file.errorString().left(255)}));
+        return;
+    }
+    // The record holds a signed 32-bit size: larger files are recorded as the largest size it holds.
+    m_size = qint32(std::min<qint64>(file.size(), std::numeric_limits<qint32>::max()));
+}
+
+void ClipObj::ValidateOpens() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) Raise(Error(file.errorString()));
+}
+
+void ClipObj::RaiseBadFile(const char* key, const char* def) const
+{
+    Raise(Error(LangFormat("String format", key, QString::fromUtf8(def), {m_path})));
+}
+
+void ClipObj::MakeThumbnail()
+{
+    PackedDib source = SourcePicture();
+    if (source.isNull()) ReadDibFile(SettingString("Bitmap", "BadFile", ""), &source);
+    PackedDib thumbnail;
+    if (!source.isNull())
+        ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail); // a failed scaling leaves none
+    if (!m_thumbnail.isNull()) FreeThumbnail();
+    m_thumbnail = std::move(thumbnail);
+}
+
+void ClipObj::FreeThumbnail()
+{
+    m_thumbnail = PackedDib();
+}
+
+void ClipObj::DrawThumbnail(QPainter* dc, int left, int top, int right, int bottom)
+{
+    if (m_thumbnail.isNull()) MakeThumbnail();
+    if (m_thumbnail.isNull() || !dc) return;
+    DrawDibPart(dc, left, top, right - left, bottom - top, m_thumbnail, 0, 0,
+                QPainter::CompositionMode_Source);
+}
+
+void ClipObj::DrawFramed(QPainter* dc, int left, int top, int right, int bottom)
+{
+    DrawThumbnail(dc, left, top, right, bottom);
+    if (!dc || !dc->isActive()) return;
+    dc->save();
+    dc->setClipRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), Qt::IntersectClip);
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    dc->setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    dc->setBrush(Qt::NoBrush);
+    const QPoint outline[5] = {{left + 1, top + 1},
+                               {right - 1, top + 1},
+                               {right - 1, bottom - 1},
+                               {left + 1, bottom - 1},
+                               {left + 1, top + 1}};
+    dc->drawPolyline(outline, 5);
+    dc->restore();
+}
+
+void ClipObj::DrawPlain(QPainter* dc, int left, int top, int right, int bottom)
+{
+    DrawThumbnail(dc, left, top, right, bottom);
+}
