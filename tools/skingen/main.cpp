@@ -65,6 +65,9 @@ int main(int argc, char** argv)
         if (!skin::writePng(previewFolder + QStringLiteral("/contact-sheet.png"), skin::contactSheet(images),
                             &why))
             return failed(why);
+        if (!skin::writePng(previewFolder + QStringLiteral("/mock-up-first-start.png"),
+                            skin::firstStartMockUp(images), &why))
+            return failed(why);
         for (int page = 1; page <= 3; ++page)
             if (!skin::writePng(previewFolder + QStringLiteral("/mock-up-page%1.png").arg(page),
                                 skin::mockUp(images, page), &why))

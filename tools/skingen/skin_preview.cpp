@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSet>
 
 namespace skin {
 
@@ -82,9 +83,7 @@ void drawFramedThumb(QPainter& p, QPoint at, int seed, bool current)
     }
 }
 
-} // namespace
-
-QImage mockUp(const SkinImages& images, int page)
+QImage composeWindow(const SkinImages& images, int page, bool firstStart)
 {
     QImage out(kMain, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -92,9 +91,16 @@ QImage mockUp(const SkinImages& images, int page)
     const auto draw = [&](const QString& key, const QImage& picture) {
         p.drawImage(absolutePosition(part(key), page), picture);
     };
+    // At the first start nothing can be played, trimmed, deleted, scanned or rendered yet.
+    const QSet<QString> idle = {
+        QStringLiteral("Backward"),      QStringLiteral("Play"),          QStringLiteral("Forward"),
+        QStringLiteral("Stop"),          QStringLiteral("Markin"),        QStringLiteral("Markout"),
+        QStringLiteral("Acquire image"), QStringLiteral("Delete object"), QStringLiteral("Preview result"),
+        QStringLiteral("NewStory"),      QStringLiteral("DelClip"),       QStringLiteral("Render"),
+        QStringLiteral("SendMail")};
     const auto button = [&](const char* key) {
         const QString k = QString::fromUtf8(key);
-        draw(k, stripPicture(images[k], 0));
+        draw(k, stripPicture(images[k], firstStart && idle.contains(k) ? 3 : 0));
     };
 
     p.drawImage(0, 0, images[QStringLiteral("Main window")]);
@@ -116,8 +122,9 @@ QImage mockUp(const SkinImages& images, int page)
     for (const char* key : {"Record", "Snapshot", "Backward", "Play", "Forward", "Stop", "Markin", "Markout"})
         button(key);
     draw(QStringLiteral("Clip slider"), images[QStringLiteral("Clip slider")]);
-    draw(QStringLiteral("Clip slider thumb"), stripPicture(images[QStringLiteral("Clip slider thumb")], 0));
-    draw(QStringLiteral("Clip view"), sampleFrame(kClipView.size(), 0));
+    draw(QStringLiteral("Clip slider thumb"), stripPicture(images[QStringLiteral("Clip slider thumb")], 3));
+    draw(QStringLiteral("Clip view"),
+         firstStart ? images[QStringLiteral("Clip view")] : sampleFrame(kClipView.size(), 0));
 
     for (int tab = 1; tab <= 3; ++tab)
         if (tab != page) button(QStringLiteral("Pool page%1 button").arg(tab).toUtf8().constData());
@@ -126,7 +133,7 @@ QImage mockUp(const SkinImages& images, int page)
     draw(QStringLiteral("Clip pool"), images[QStringLiteral("Clip pool")]);
     draw(QStringLiteral("Clip pool impl"), images[QStringLiteral("Clip pool impl")]);
     const QPoint grid = absolutePosition(part(QStringLiteral("Clip pool impl")), page);
-    const int clips = page == 1 ? 5 : page == 2 ? 3 : 2;
+    const int clips = firstStart ? 0 : page == 1 ? 5 : page == 2 ? 3 : 2;
     for (int i = 0; i < clips; ++i)
         drawFramedThumb(p,
                         grid + QPoint(kGridLeft + (i % kGridColumns) * (kCell.width() + kGridHGap),
@@ -141,7 +148,7 @@ QImage mockUp(const SkinImages& images, int page)
          {"Insert image", "Select device", "Acquire image", "Delete object", "Preview result"})
         button(key);
     draw(QStringLiteral("Storyboard"), images[QStringLiteral("Storyboard")]);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < (firstStart ? 0 : 4); ++i)
         drawFramedThumb(
             p, kStoryboard.topLeft() + QPoint(kStoryLeft + i * (kCell.width() + kStoryGap), kStoryTop), i + 3,
             i == 1);
@@ -153,6 +160,18 @@ QImage mockUp(const SkinImages& images, int page)
         button(key);
     p.end();
     return masked(out, images[QStringLiteral("Main window mask")]);
+}
+
+} // namespace
+
+QImage mockUp(const SkinImages& images, int page)
+{
+    return composeWindow(images, page, false);
+}
+
+QImage firstStartMockUp(const SkinImages& images)
+{
+    return composeWindow(images, 1, true);
 }
 
 QImage contactSheet(const SkinImages& images)
