@@ -63,10 +63,8 @@ TEST_P(BmpVariants, BothReadersSeeThePicture)
     QString why;
     ASSERT_EQ(LoadBitmapFile(path, &loaded, &palette, &why), 1) << why.toStdString();
     EXPECT_EQ(loaded, expected);
-    EXPECT_EQ(palette.isNull(), c.variant.bits > 8) << "only palette files give a palette";
-    if (!palette.isNull()) {
-        EXPECT_EQ(palette.entries(), c.variant.table);
-    }
+    // A palette comes from the file's colour table, also the optional one of a deeper file; none without.
+    EXPECT_EQ(palette.entries(), c.variant.table);
 
     PackedDib dib;
     EXPECT_EQ(ReadDibFile(path, &dib), c.packedReads ? 1 : 0);

@@ -33,7 +33,7 @@ struct Channel
 bool decode(QFile& file, const BmpHeaders& h, QImage* image, Palette* palette, QString* why)
 {
     QList<QRgb> table;
-    if (h.bitCount <= 8) {
+    if (h.tableEntries > 0) {
         QByteArray raw(4 * h.tableEntries, '\0');
         if (!file.seek(h.tableOffset) || file.read(raw.data(), raw.size()) != raw.size())
             return refuse(why, QStringLiteral("the colour table could not be read"));
@@ -89,7 +89,7 @@ bool decode(QFile& file, const BmpHeaders& h, QImage* image, Palette* palette, Q
             }
         }
     }
-    if (palette && h.bitCount <= 8) *palette = Palette::fromEntries(table);
+    if (palette && !table.isEmpty()) *palette = Palette::fromEntries(table);
     *image = std::move(img);
     return true;
 }
