@@ -212,7 +212,7 @@ QImage drawThumb(const QImage& background, bool vertical, State state)
     prepare(p);
     const QRectF full(QPointF(0, 0), QSizeF(image.size()));
     const QRectF knob = vertical ? full.adjusted(5, 1, -5, -1) : full.adjusted(1, 2, -1, -2);
-    const qreal radius = (vertical ? knob.width() : knob.width()) / 2.0;
+    const qreal radius = knob.width() / 2.0; // a pill: round ends across the narrow side
     QColor fill, edge;
     switch (state) {
     case Normal:

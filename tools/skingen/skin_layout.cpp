@@ -8,19 +8,19 @@ namespace {
 
 using namespace layout;
 
-QString S(const char* text)
+QString str(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
 Part picture(const char* key, const char* file, const char* position, const char* parent, QRect rect)
 {
-    return {S(key), S(file), S(position), S(parent), rect, 1};
+    return {str(key), str(file), str(position), str(parent), rect, 1};
 }
 
 Part strip(const char* key, const char* file, const char* position, const char* parent, QPoint at, QSize size)
 {
-    return {S(key), S(file), S(position), S(parent), QRect(at, size), 4};
+    return {str(key), str(file), str(position), str(parent), QRect(at, size), 4};
 }
 
 std::vector<Part> makeParts()
