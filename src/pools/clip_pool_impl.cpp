@@ -7,6 +7,7 @@
 #include "clip_obj.h"
 #include "clip_pool.h"
 #include "error.h"
+#include "file_deserializer.h"
 #include "file_naming.h"
 #include "glyph_updater.h"
 #include "message_box.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 ClipPool_impl::ClipPool_impl() = default;
 
@@ -166,7 +168,7 @@ void ClipPool_impl::show_tip(int i)
     }
     const ClipObj* clip = item_at(i);
     if (!clip) return;
-    SetTipText(LangFormat("String format", "ClipInfoTip", QString(),
+    SetTipText(LangFormat("String format", "ClipInfoTip", QStringLiteral("%d. %s (%s)"),
                           {i + 1, PathFileName(clip->path()), SizeText(clip->size())}));
 }
 
@@ -267,6 +269,18 @@ void ClipPool_impl::Save(Serializer& out) const
         WriteClipRecord(out, *clip);
 }
 
+namespace {
+
+// A record cut short by the end of the file reads as zeros without an error of its own; it is no
+// clip, and nothing follows it.
+bool RanPastEnd(const DeSerializer& in)
+{
+    const auto* file = dynamic_cast<const FileDeSerializer*>(&in);
+    return file && file->ranPastEnd();
+}
+
+} // namespace
+
 void ClipPool_impl::Load(DeSerializer& in)
 {
     const qint32 n = in.GetLong();
@@ -276,9 +290,12 @@ void ClipPool_impl::Load(DeSerializer& in)
         try {
             clip = CreateClip(className);
             clip->Load(in);
+            if (RanPastEnd(in)) Raise(Error("FileDeSerializer::GetLong()"));
             clip->Validate();
         } catch (const Error& e) {
-            ShowMessageBox(LangFormat("String foramt", "Remvoe item from pool", QString(), {e.text()}));
+            if (RanPastEnd(in)) throw;
+            ShowMessageBox(LangFormat("String foramt", "Remvoe item from pool",
+                                      QStringLiteral("%s (the item is removed from the pool)"), {e.text()}));
             Error::handled();
             continue;
         }

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 struct PageInfo
@@ -27,12 +29,16 @@ struct PageInfo
     const char* tipDefault;
     const char* fileName;
     const char* rejectedKey; // section "Common"
+    const char* rejectedDefault;
 };
 
 constexpr PageInfo kPages[] = {
-    {Pool_page::kVideoPage, "Pool page1", "pool page1", "Video Page", "VideoPool.dat", "Bad Video pool"},
-    {Pool_page::kImagePage, "Pool page2", "pool page2", "Image page", "ImagePool.dat", "Bad Image pool"},
-    {Pool_page::kResultPage, "Pool page3", "pool page3", "Result page", "ResultPool.dat", "Bad MyMovie pool"},
+    {Pool_page::kVideoPage, "Pool page1", "pool page1", "Video Page", "VideoPool.dat", "Bad Video pool",
+     "The video pool file belongs to another installation; the video pool starts empty."},
+    {Pool_page::kImagePage, "Pool page2", "pool page2", "Image page", "ImagePool.dat", "Bad Image pool",
+     "The image pool file belongs to another installation; the image pool starts empty."},
+    {Pool_page::kResultPage, "Pool page3", "pool page3", "Result page", "ResultPool.dat", "Bad MyMovie pool",
+     "The MyMovie pool file belongs to another installation; the MyMovie pool starts empty."},
 };
 
 const PageInfo* FindPage(int id)
@@ -42,6 +48,39 @@ const PageInfo* FindPage(int id)
     }
     return nullptr;
 }
+
+// Passes values on to a serializer and counts the bytes they take in the binary file format.
+class ByteCounter : public Serializer
+{
+public:
+    explicit ByteCounter(Serializer& target) : m_target(target) {}
+    using Serializer::PutString;
+    void PutLong(qint32 value) override
+    {
+        m_target.PutLong(value);
+        m_bytes += 4;
+    }
+    void PutDouble(double value) override
+    {
+        m_target.PutDouble(value);
+        m_bytes += 8;
+    }
+    void PutString(const QByteArray& value) override
+    {
+        m_target.PutString(value);
+        m_bytes += 4 + value.size();
+    }
+    void PutBool(bool value) override
+    {
+        m_target.PutBool(value);
+        m_bytes += 4;
+    }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    Serializer& m_target;
+    qint64 m_bytes = 0;
+};
 
 bool LoadSkinPicture(const QString& key, QPixmap* picture)
 {
@@ -105,7 +144,8 @@ void Pool_page::load_pool()
         // The file begins with its own path, so a file from another installation is not taken.
         if (in.GetString() != path.toUtf8()) {
             keep_rejected(path);
-            ShowMessageBox(LangString("Common", FindPage(m_id)->rejectedKey, ""));
+            const PageInfo* info = FindPage(m_id);
+            ShowMessageBox(LangString("Common", info->rejectedKey, info->rejectedDefault));
             return;
         }
         if (!m_frame->read(in)) keep_rejected(path);
@@ -130,11 +170,23 @@ bool Pool_page::save_pool()
 {
     if (!m_frame) return false;
     const QString path = pool_path();
+    const QString next = path + QStringLiteral(".new");
     try {
-        FileSerializer out(path);
-        out.PutString(path);
-        m_frame->write(out);
-        out.Close();
+        qint64 written = 0;
+        {
+            FileSerializer file(next);
+            ByteCounter out(file);
+            out.PutString(path);
+            m_frame->write(out);
+            file.Close();
+            written = out.bytes();
+        }
+        // The file writer may report success when its last flush failed (a full disk): the file must
+        // hold every byte before it replaces the former one.
+        const Error e("Pool_page::save_pool(), incomplete");
+        check(QFileInfo(next).size() == written &&
+                  std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0,
+              e);
         m_save_failure_shown = false;
         return true;
     } catch (const Error& e) {
@@ -142,6 +194,7 @@ bool Pool_page::save_pool()
     } catch (...) {
         ReportUnknown("Pool_page::save_pool()");
     }
+    QFile::remove(next);
     if (!m_save_failure_shown) {
         m_save_failure_shown = true;
         ShowMessageBox(

@@ -13,6 +13,10 @@ class Pool_slider : public CGlyphSlider, public Navigator
 public:
     explicit Pool_slider(Iterator* iterator, int last_position = 0) : Navigator(iterator, last_position) {}
 
+    // The value nearest to the thumb's position. GetPos truncates, so a value placed with SetPos may
+    // read back one less; the spinners step from this one.
+    int nearest_value() const;
+
     // Rows x columns of the grid; kept for the page's navigation, not used further.
     int page() const { return m_page; }
     void set_page(int page) { m_page = page; }

@@ -14,7 +14,7 @@ int Spinner_callback::OnClick(GlyphEvent* event)
     std::uint32_t minimum = 0;
     std::uint32_t maximum = 0;
     slider->GetRange(&minimum, &maximum);
-    const long long p = slider->GetPos();
+    const long long p = slider->nearest_value();
     const long long s = slider->Step();
     // One row of the grid is two items of the slider (its two columns).
     switch (event->sender->id()) {

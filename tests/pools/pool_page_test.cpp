@@ -1,0 +1,431 @@
+// The pool pages: their pool files (round trip, rejection, versions, damage, atomic replacement), the
+// clips the program inserts, and the frame's slider and spinners moving grid and slider together.
+#include "pool_home.h"
+
+#include "avi_obj.h"
+#include "bmp_obj.h"
+#include "cbmp_button.h"
+#include "clip_pool.h"
+#include "clip_pool_impl.h"
+#include "error.h"
+#include "exe_obj.h"
+#include "message_box.h"
+#include "pool_page.h"
+#include "pool_slider.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList L(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* t : texts)
+        list.append(QString::fromUtf8(t));
+    return list;
+}
+
+// Runs a body with the process's file size limit lowered, as a full disk would stop a write.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class PoolPageTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PoolHome> home;
+    std::unique_ptr<QWidget> window;
+    QStringList images;
+
+    Pool_page* makePage(int id = Pool_page::kVideoPage)
+    {
+        auto* page = new Pool_page(window.get(), id);
+        return page;
+    }
+    QString poolFile(const QString& name = QStringLiteral("VideoPool.dat")) const { return home->path(name); }
+    static QStringList names(Pool_page* page)
+    {
+        QStringList list;
+        for (int i = 0; i < page->count(); ++i)
+            list.append(QFileInfo(page->pool()->grid()->item_at(i)->path()).fileName());
+        return list;
+    }
+    // A pool file holding one image clip, written for `stored` with the given version.
+    QByteArray poolBytes(const QString& stored, qint32 version) const
+    {
+        return Bytes()
+            .s(stored)
+            .l(version)
+            .l(1)
+            .s(QByteArray("BmpObj"))
+            .s(images[0])
+            .l(qint32(QFileInfo(images[0]).size()))
+            .l(4)
+            .s(QByteArray("/snd.wav"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        home = std::make_unique<PoolHome>();
+        QVERIFY(home->isValid());
+        for (int i = 0; i < 12; ++i)
+            images.append(home->makeImage(QStringLiteral("%1.bmp").arg(i), i));
+    }
+
+    void init()
+    {
+        newWindow();
+        for (const QString& name : QDir(home->dir()).entryList({QStringLiteral("*Pool.dat*")}))
+            QFile::remove(home->path(name));
+    }
+
+    void cleanup() { window.reset(); }
+
+    // A new main window (a restart), keeping the files.
+    void newWindow()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(260, 320);
+    }
+
+    void firstStartIsEmptyAndSilent()
+    {
+        MessageBoxRecorder recorder;
+        for (int id : {Pool_page::kResultPage, Pool_page::kImagePage, Pool_page::kVideoPage})
+            QCOMPARE(makePage(id)->count(), 0);
+        QVERIFY(recorder.texts().isEmpty());
+        window.reset(); // each page writes its file on the way out
+        QCOMPARE(ReadBytes(poolFile()), QByteArray(Bytes().s(poolFile()).l(512).l(0)));
+        QVERIFY(QFile::exists(poolFile(QStringLiteral("ImagePool.dat"))));
+        QVERIFY(QFile::exists(poolFile(QStringLiteral("ResultPool.dat"))));
+    }
+
+    void missingPicturesFailTheConstruction_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("page") << QStringLiteral("page2.bmp") << QStringLiteral("Warning! Pool_page()");
+        QTest::newRow("mask") << QStringLiteral("page_mask.bmp") << QStringLiteral("Warning! Pool_page()");
+        QTest::newRow("frame") << QStringLiteral("pool_frame.bmp") << QStringLiteral("Warning! ClipPool()");
+        QTest::newRow("slider") << QStringLiteral("pool_thumb.bmp")
+                                << QStringLiteral("Warning! Pool_slider()");
+        QTest::newRow("spinner") << QStringLiteral("pool_down.bmp") << QStringLiteral("Warning! ClipPool()");
+    }
+    void missingPicturesFailTheConstruction()
+    {
+        QFETCH(QString, removed);
+        PoolHome bare;
+        QVERIFY(QFile::remove(bare.path(removed)));
+        QWidget parent;
+        try {
+            Pool_page page(&parent, Pool_page::kImagePage);
+            QFAIL("the page was built");
+        } catch (const Error& e) {
+            QTEST(e.text(), "error");
+            Error::handled();
+        }
+        QVERIFY(parent.findChildren<QWidget*>().isEmpty());
+    }
+
+    // Written at exit and read at the next start: the same clips in the same order, nothing
+    // highlighted, at the top; and the file is exactly its path, the version and the item list.
+    void poolFileRoundTrip()
+    {
+        const QString movie = home->makeMovie(QStringLiteral("clip.avi"), 8);
+        const QString program = home->makeFile(QStringLiteral("show.exe"), "MZ");
+        Pool_page* page = makePage();
+        QVERIFY(page->insert_video(movie));
+        QVERIFY(page->insert_image(images[3]));
+        QVERIFY(page->insert_exe(program));
+        QCOMPARE(names(page), L({"show.exe", "3.bmp", "clip.avi"}));
+        QCOMPARE(page->current_item(), page->pool()->grid()->item_at(0));
+        const qint32 timing = static_cast<AviObj*>(page->pool()->grid()->item_at(2))->timing();
+        window.reset();
+
+        const QByteArray expected = Bytes()
+                                        .s(poolFile())
+                                        .l(512)
+                                        .l(3)
+                                        .s(QByteArray("ExeObj"))
+                                        .s(program)
+                                        .l(2)
+                                        .s(QByteArray("BmpObj"))
+                                        .s(images[3])
+                                        .l(qint32(QFileInfo(images[3]).size()))
+                                        .l(4)
+                                        .s(home->path(QStringLiteral("music.wav")))
+                                        .s(QByteArray("AviObj"))
+                                        .s(movie)
+                                        .l(qint32(QFileInfo(movie).size()))
+                                        .l(0)
+                                        .l(8)
+                                        .l(timing);
+        QCOMPARE(ReadBytes(poolFile()), expected);
+
+        newWindow();
+        MessageBoxRecorder recorder;
+        page = makePage();
+        QCOMPARE(names(page), L({"show.exe", "3.bmp", "clip.avi"}));
+        QCOMPARE(page->current_item(), nullptr);
+        QCOMPARE(page->pool()->grid()->grid().top_index(), 0);
+        QVERIFY(recorder.texts().isEmpty());
+        window.reset();
+        QCOMPARE(ReadBytes(poolFile()), expected);
+    }
+
+    // A file the program will not use is reported, the pool starts empty, and the file is kept
+    // beside before the exit replaces it.
+    void rejectedFilesAreKeptBeside_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: the file's own path
+        QTest::addColumn<qint32>("version");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another installation")
+            << QStringLiteral("/elsewhere/VideoPool.dat") << 512
+            << QStringLiteral("The video pool file belongs to another installation.");
+        QTest::newRow("another letter case")
+            << QStringLiteral("upper") << 512
+            << QStringLiteral("The video pool file belongs to another installation.");
+        QTest::newRow("another version")
+            << QString() << 513 << QStringLiteral("Clip database version is wrong, operation is ignored.");
+    }
+    void rejectedFilesAreKeptBeside()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint32, version);
+        if (stored.isEmpty())
+            stored = poolFile();
+        else if (stored == QStringLiteral("upper"))
+            stored = poolFile().toUpper();
+        const QByteArray original = poolBytes(stored, version);
+        QVERIFY(WriteBytes(poolFile(), original));
+        {
+            MessageBoxRecorder recorder;
+            QCOMPARE(makePage()->count(), 0);
+            QTEST(recorder.texts().value(0), "message");
+            QCOMPARE(recorder.texts().size(), 1);
+        }
+        window.reset();
+        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected")), original);
+        QCOMPARE(ReadBytes(poolFile()), QByteArray(Bytes().s(poolFile()).l(512).l(0)));
+
+        // Rejected again later: the first kept file stays as it is.
+        QVERIFY(WriteBytes(poolFile(), poolBytes(QStringLiteral("/other"), 512)));
+        newWindow();
+        MessageBoxRecorder recorder;
+        makePage();
+        window.reset();
+        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected")), original);
+        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected-2")),
+                 poolBytes(QStringLiteral("/other"), 512));
+    }
+
+    // A damaged file: what could be read stays in the pool, silently, and the whole file is kept.
+    void truncatedFileKeepsWhatWasRead()
+    {
+        const QByteArray whole = Bytes()
+                                     .s(poolFile())
+                                     .l(512)
+                                     .l(2)
+                                     .s(QByteArray("BmpObj"))
+                                     .s(images[0])
+                                     .l(100)
+                                     .l(4)
+                                     .s(QByteArray("/snd.wav"))
+                                     .s(QByteArray("BmpObj"))
+                                     .s(images[1])
+                                     .l(100)
+                                     .l(4)
+                                     .s(QByteArray("/snd.wav"));
+        const QByteArray cut = whole.left(whole.size() - 12);
+        QVERIFY(WriteBytes(poolFile(), cut));
+        MessageBoxRecorder recorder;
+        Pool_page* page = makePage();
+        QCOMPARE(names(page), L({"0.bmp"}));
+        QVERIFY(recorder.texts().isEmpty());
+        window.reset();
+        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected")), cut);
+    }
+
+    // A write that fails half-way (here at the file size limit, as on a full disk) leaves the former
+    // file whole, is reported, and the page still goes.
+    void failedWriteKeepsTheFormerFile()
+    {
+        Pool_page* page = makePage();
+        QVERIFY(page->insert_image(images[0]));
+        QVERIFY(page->save_pool());
+        const QByteArray before = ReadBytes(poolFile());
+        for (int i = 1; i < 12; ++i)
+            QVERIFY(page->insert_image(images[i]));
+
+        MessageBoxRecorder recorder;
+        {
+            FileSizeLimit limit(before.size() + 40);
+            QVERIFY(limit.ok());
+            QVERIFY(!page->save_pool());
+        }
+        QCOMPARE(recorder.texts(),
+                 QStringList{QStringLiteral("Could not write ") + poolFile() + QStringLiteral(".")});
+        QCOMPARE(ReadBytes(poolFile()), before);
+        QCOMPARE(QDir(home->dir()).entryList({QStringLiteral("VideoPool.dat*")}), L({"VideoPool.dat"}));
+
+        // The same failure at exit: reported once, nothing thrown, the former file whole.
+        recorder.clear();
+        {
+            FileSizeLimit limit(before.size() + 40);
+            window.reset();
+        }
+        QCOMPARE(ReadBytes(poolFile()), before);
+        QVERIFY(recorder.texts().size() <= 1);
+    }
+
+    void insertingAFileThatDoesNotOpen()
+    {
+        Pool_page* page = makePage();
+        MessageBoxRecorder recorder;
+        const QString missing = home->path(QStringLiteral("no such.bmp"));
+        QVERIFY(!page->insert_image(missing));
+        QCOMPARE(page->count(), 0);
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY(recorder.texts()[0].contains(missing));
+    }
+
+    void removingTheCurrentClip()
+    {
+        Pool_page* page = makePage();
+        for (int i = 0; i < 3; ++i)
+            page->insert_image(images[i]);
+        page->pool()->grid()->unhighlight();
+        MessageBoxRecorder recorder;
+        page->remove_current();
+        QCOMPARE(recorder.texts(), QStringList{QStringLiteral("Select an item first.")});
+        QCOMPARE(page->count(), 3);
+        page->pool()->grid()->highlight(1);
+        page->remove_current();
+        QCOMPARE(names(page), L({"2.bmp", "0.bmp"}));
+        QCOMPARE(page->current_item(), nullptr);
+    }
+
+    // The frame's controls: spinners and slider move grid and slider together.
+    void spinnersAndSlider()
+    {
+        Pool_page* page = makePage();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ClipPool* frame = page->pool();
+        ClipPool_impl* grid = frame->grid();
+        Pool_slider* slider = frame->slider();
+        CBmpButton* up = frame->up_spinner();
+        CBmpButton* down = frame->down_spinner();
+        const QPoint centre(8, 8);
+
+        for (int i = 0; i < 8; ++i)
+            page->insert_image(images[i]);
+        page->update_controls(false);
+        QVERIFY(!slider->IsEnabled());
+        QCOMPARE(up->State(), int(CButtonCtrl::Disabled));
+        QCOMPARE(down->State(), int(CButtonCtrl::Disabled));
+        QCOMPARE(grid->grid().top_index(), 0);
+
+        page->insert_image(images[8]);
+        page->insert_image(images[9]);
+        page->update_controls(false);
+        QVERIFY(slider->IsEnabled());
+        QCOMPARE(up->State(), int(CButtonCtrl::Disabled));
+        QCOMPARE(down->State(), int(CButtonCtrl::Normal));
+
+        QTest::mouseClick(down, Qt::LeftButton, {}, centre);
+        QCOMPARE(grid->grid().scroll_pos(), 1);
+        QCOMPARE(slider->nearest_value(), 2);
+
+        // Up from slider value 1 would go below 0: nothing moves.
+        page->update_controls(false);
+        QCOMPARE(up->State(), int(CButtonCtrl::Normal));
+        slider->SetPos(1);
+        QTest::mouseClick(up, Qt::LeftButton, {}, centre);
+        QCOMPARE(slider->nearest_value(), 1);
+        QCOMPARE(grid->grid().scroll_pos(), 1);
+        slider->SetPos(2);
+        QTest::mouseClick(up, Qt::LeftButton, {}, centre);
+        QCOMPARE(slider->nearest_value(), 0);
+        QCOMPARE(grid->grid().scroll_pos(), 0);
+
+        // Held down: every tick of the glyph's timer clicks again until the end disables it.
+        page->update_controls(false);
+        QTest::mousePress(down, Qt::LeftButton, {}, centre);
+        for (int tick = 0; tick < 10 && down->State() != CButtonCtrl::Disabled; ++tick) {
+            GlyphEvent event;
+            event.code = Tick;
+            event.key = CGlyph::kLeavePollTimer;
+            down->Dispatch(&event);
+            page->update_controls(false);
+        }
+        QTest::mouseRelease(down, Qt::LeftButton, {}, centre);
+        QCOMPARE(down->State(), int(CButtonCtrl::Disabled));
+        QVERIFY(grid->iterator().at_end());
+        QCOMPARE(grid->grid().scroll_pos(), 2);
+
+        // Dragging the thumb to value 7 shows item 7's row as far as the largest position allows.
+        page->update_controls(false);
+        slider->SetPos(0);
+        grid->scroll_to(0);
+        const int travel = PoolHome::kSliderHeight - PoolHome::kThumbHeight;
+        const int target = (7 * travel + 8) / 9; // the first pixel whose value is 7
+        const QPoint grab(8, PoolHome::kThumbHeight / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(slider, grab + QPoint(0, target / 2));
+        QTest::mouseMove(slider, grab + QPoint(0, target));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, grab + QPoint(0, target));
+        QCOMPARE(slider->GetPos(), 7);
+        QCOMPARE(grid->grid().scroll_pos(), 2);
+
+        // Down to 8 clips: at the next idle pass grid and slider go back to the top.
+        grid->highlight(0);
+        page->remove_current();
+        grid->highlight(0);
+        page->remove_current();
+        page->update_controls(false);
+        QCOMPARE(grid->grid().top_index(), 0);
+        QCOMPARE(slider->GetPos(), 0);
+        QVERIFY(!slider->IsEnabled());
+
+        // While a movie plays in the clip view the grid takes no pointer input.
+        page->update_controls(true);
+        QVERIFY(!grid->IsEnabled());
+        page->update_controls(false);
+        QVERIFY(grid->IsEnabled());
+    }
+};
+
+QTEST_MAIN(PoolPageTest)
+#include "pool_page_test.moc"
