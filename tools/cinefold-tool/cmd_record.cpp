@@ -1,0 +1,157 @@
+// cinefold-tool record: records from a camera through the capture library, without a screen.
+#include "tool_command.h"
+
+#include "app_profiles.h"
+#include "camera_override.h"
+#include "capture_window.h"
+#include "qvideo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+constexpr char kUsage[] = "record [--camera DEVICE] [--rate FPS] [--seconds N] OUT.avi";
+
+using video::SourceState;
+
+bool failed(SourceState s)
+{
+    return s == SourceState::NoCamera || s == SourceState::Busy || s == SourceState::Unplugged ||
+           s == SourceState::Failed;
+}
+
+// Runs the event loop until `done` holds or the time is up; false on time-out.
+template <typename Done> bool waitFor(CaptureWindow& window, int ms, Done done, bool progress = false)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (progress) {
+            std::fprintf(stderr, "\rrecording: %d frames", window.recordStats().written);
+            std::fflush(stderr);
+        }
+        if (done() || clock.elapsed() > ms) loop.quit();
+    });
+    poll.start(20);
+    if (!done()) loop.exec();
+    if (progress) std::fprintf(stderr, "\n");
+    return done();
+}
+
+int run(const QStringList& args)
+{
+    QString camera, out;
+    int rate = SettingInt("Preference", "CaptureFrameRate", 10);
+    double seconds = 5;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--camera") && hasValue)
+            camera = args[++i];
+        else if (a == QLatin1String("--rate") && hasValue)
+            rate = args[++i].toInt(&ok);
+        else if (a == QLatin1String("--seconds") && hasValue)
+            seconds = args[++i].toDouble(&ok);
+        else if (!a.startsWith(QLatin1String("--")) && out.isEmpty())
+            out = a;
+        else
+            return tool::usage(kUsage);
+        if (!ok) return tool::usage(kUsage);
+    }
+    if (out.isEmpty()) return tool::usage(kUsage);
+    if (rate < 1 || rate > 120)
+        return tool::fail(QStringLiteral("the rate must be 1 to 120 frames per second, not %1").arg(rate));
+    if (!(seconds > 0 && seconds <= 3600))
+        return tool::fail(QStringLiteral("the length must be more than 0 and at most 3600 seconds"));
+    const int frames = std::max(1, int(std::lround(seconds * rate)));
+
+    // The file is made under a private name beside OUT and takes OUT's name only when complete.
+    const QFileInfo target(out);
+    if (!target.absoluteDir().exists())
+        return tool::fail(QStringLiteral("the folder of %1 does not exist").arg(out));
+    QTemporaryFile part(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    if (!part.open()) return tool::fail(QStringLiteral("cannot write in the folder of %1").arg(out));
+    part.close();
+
+    if (!camera.isEmpty()) SetCameraOverride(camera);
+    av_log_set_level(AV_LOG_ERROR);
+    std::unique_ptr<CaptureWindow> window(CreateCaptureWindow(nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr));
+    if (!window)
+        return tool::fail(
+            QStringLiteral("no camera: \"%1\" names none that is here (see cinefold-tool cameras)")
+                .arg(video::CaptureDeviceSetting()));
+    waitFor(*window, 10000, [&] { return window->state() == SourceState::Live || failed(window->state()); });
+    if (window->state() != SourceState::Live)
+        return tool::fail(window->stateText().isEmpty() ? QStringLiteral("the camera did not start")
+                                                        : window->stateText());
+
+    bool ended = false;
+    int written = 0;
+    int reason = 0;
+    QObject::connect(window.get(), &CaptureWindow::recordingEnded, window.get(), [&](int n, int r) {
+        ended = true;
+        written = n;
+        reason = r;
+    });
+    window->setCaptureFile(part.fileName());
+    window->setFrameLimit(frames);
+    SetCaptureRate(window.get(), rate);
+    SetCaptureSize(window.get(), CaptureWindow::kWidth, CaptureWindow::kHeight);
+    SetCaptureFlag(window.get(), 1);
+    StartCapture(window.get(), rate);
+    const int allowed = int(seconds * 1000) + 20000;
+    if (!waitFor(
+            *window, allowed, [&] { return ended; }, isatty(STDERR_FILENO))) {
+        // A camera that stopped sending without going away: end the recording and keep nothing.
+        window->stopCapture();
+        waitFor(*window, 5000, [&] { return ended; });
+    }
+
+    const video::RecordStats stats = window->recordStats();
+    tool::out(QStringLiteral("frames written %1").arg(stats.written));
+    tool::out(QStringLiteral("frames repeated %1").arg(stats.repeated));
+    tool::out(QStringLiteral("frames dropped %1").arg(stats.dropped));
+    const QString why = window->lastEndText();
+    window.reset();
+
+    if (!ended || reason != int(video::RecordEnd::Limit) || written != frames) {
+        QFile::remove(part.fileName());
+        if (reason == int(video::RecordEnd::CameraLost))
+            return tool::fail(
+                QStringLiteral("the camera went away after %1 frames; nothing was written").arg(written));
+        if (!why.isEmpty()) return tool::fail(QStringLiteral("the recording failed: %1").arg(why));
+        return tool::fail(
+            QStringLiteral("the recording ended after %1 of %2 frames").arg(written).arg(frames));
+    }
+    if (::rename(QFile::encodeName(part.fileName()).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(part.fileName());
+        return tool::fail(QStringLiteral("cannot write %1").arg(out));
+    }
+    part.setAutoRemove(false);
+    // The private name was made for the owner alone; the movie gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(target.absoluteFilePath()).constData(), 0666 & ~mask);
+    return 0;
+}
+
+const ToolCommand command("record", kUsage, run);
+} // namespace
