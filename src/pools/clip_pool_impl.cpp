@@ -3,7 +3,8 @@
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "auto_scroller.h"
-#include "clip_dialogs.h"
+#include "delete_clip_db.h"
+#include "properties_db.h"
 #include "clip_obj.h"
 #include "clip_pool.h"
 #include "error.h"
@@ -19,6 +20,7 @@
 #include "bitmap_file.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -365,12 +367,30 @@ void ClipPool_impl::delete_current()
             return;
         }
     }
-    RunDeleteClipDialog(clip, this);
+    DeleteClip_db dialog(this);
+    dialog.SetClip(clip);
+    // Yes removes the clip through the pool's frame, which keeps its navigation in step.
+    dialog.SetRemoveItem([pool = QPointer<ClipPool_impl>(this)] {
+        if (!pool)
+            return;
+        if (auto* frame = qobject_cast<ClipPool*>(pool->parentWidget())) {
+            frame->remove_current();
+        } else if (ClipObj* current = pool->current_item()) {
+            pool->remove_item(current);
+        }
+    });
+    dialog.DoModal();
 }
 
 void ClipPool_impl::show_properties()
 {
     ClipObj* clip = m_current_item;
     if (!clip) return;
-    RunPropertiesDialog(clip->path(), clip->size(), this);
+    try {
+        Properties_db dialog(clip->path(), clip->size(), this);
+        dialog.DoModal();
+    } catch (const Error& e) {
+        ShowMessageBox(e.text());
+        Error::handled();
+    }
 }

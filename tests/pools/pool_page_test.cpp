@@ -5,6 +5,9 @@
 #include "avi_obj.h"
 #include "bmp_obj.h"
 #include "cbmp_button.h"
+#include "control_id.h"
+#include "delete_clip_db.h"
+#include "properties_db.h"
 #include "clip_pool.h"
 #include "clip_pool_impl.h"
 #include "error.h"
@@ -12,8 +15,13 @@
 #include "message_box.h"
 #include "pool_page.h"
 #include "pool_slider.h"
+#include "window_message.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -28,6 +36,24 @@ QStringList L(std::initializer_list<const char*> texts)
     for (const char* t : texts)
         list.append(QString::fromUtf8(t));
     return list;
+}
+
+// Acts on the next modal dialog as soon as it runs (so no test waits on one).
+template <class Dialog>
+void OnNextDialog(std::function<void(Dialog*)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(dialog);
+    });
+}
+
+void ClickButton(QWidget* dialog, int id)
+{
+    auto* button = qobject_cast<QPushButton*>(FindControl(dialog, id));
+    QVERIFY(button);
+    button->click();
 }
 
 // Runs a body with the process's file size limit lowered, as a full disk would stop a write.
@@ -334,6 +360,49 @@ private slots:
         page->remove_current();
         QCOMPARE(names(page), L({"2.bmp", "0.bmp"}));
         QCOMPARE(page->current_item(), nullptr);
+    }
+
+    // The delete command asks first; Yes removes the clip (and its file when asked), Cancel nothing.
+    void deletingThroughTheDialog_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("deleteFile");
+        QTest::newRow("yes, with the file") << true << true;
+        QTest::newRow("yes, keeping the file") << true << false;
+        QTest::newRow("cancel") << false << true;
+    }
+    void deletingThroughTheDialog()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, deleteFile);
+        const QString doomed = home->makeImage(QStringLiteral("doomed.bmp"), 5);
+        Pool_page* page = makePage();
+        page->insert_image(images[0]);
+        page->insert_image(doomed);
+        page->insert_image(images[1]);
+        page->pool()->grid()->highlight(1);
+        OnNextDialog<DeleteClip_db>([&](DeleteClip_db* dialog) {
+            QCOMPARE(dialog->itemName(), QStringLiteral("doomed.bmp"));
+            qobject_cast<QCheckBox*>(FindControl(dialog, DeleteClip_db::IDC_DelFileCheck))->setChecked(deleteFile);
+            ClickButton(dialog, yes ? DeleteClip_db::IDOK : DeleteClip_db::IDCANCEL);
+        });
+        page->delete_current();
+        QCOMPARE(names(page), yes ? L({"1.bmp", "0.bmp"}) : L({"1.bmp", "doomed.bmp", "0.bmp"}));
+        QCOMPARE(QFile::exists(doomed), !(yes && deleteFile));
+        QCOMPARE(page->current_item() == nullptr, yes);
+    }
+
+    void propertiesOfTheCurrentClip()
+    {
+        Pool_page* page = makePage();
+        page->insert_image(images[2]);
+        QString shown;
+        OnNextDialog<Properties_db>([&](Properties_db* dialog) {
+            shown = dialog->path();
+            ClickButton(dialog, Properties_db::IDOK);
+        });
+        SendWindowMessage(page->pool()->grid(), ClipPool_impl::kCommand, ClipPool_impl::kPropertiesCommand);
+        QCOMPARE(shown, images[2]);
     }
 
     // The frame's controls: spinners and slider move grid and slider together.

@@ -1,4 +1,0 @@
-#include "clip_dialogs.h"
-
-void RunDeleteClipDialog(ClipObj*, QWidget*) {}
-void RunPropertiesDialog(const QString&, qint32, QWidget*) {}
