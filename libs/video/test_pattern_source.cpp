@@ -30,13 +30,15 @@ FrameSource::Read TestPatternSource::read(SourceFrame& out)
     const qint64 due = m_startUs + m_next * 1000000 / m_rate;
     const qint64 now = steadyMicros();
     if (now < due) {
-        // Short waits keep the capture thread responsive to stop requests at low rates.
-        std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(due - now, 10000)));
+        // One sleep to the picture's time, cut short so that a stop request at a low rate is not kept
+        // waiting long.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(due - now, 50000)));
         if (steadyMicros() < due) return Read::Again;
     } else {
-        // Pictures whose time has passed by more than a frame were never taken.
-        const qint64 current = (now - m_startUs) * m_rate / 1000000;
-        m_next = std::max(m_next, current);
+        // Like a camera's driver queue: a late reader still gets the last kQueued pictures in order,
+        // with the times they were taken; older ones were overwritten.
+        const qint64 newest = (now - m_startUs) * m_rate / 1000000;
+        m_next = std::max(m_next, newest - (kQueued - 1));
     }
 
     av::FramePtr frame(av_frame_alloc());

@@ -5,8 +5,8 @@
 namespace video {
 
 // The built-in test camera (device "test"): paced like a real camera, one picture every 1/rate s,
-// each picture the test pattern at its own time. A late reader gets the current picture, as from a
-// camera that skipped the ones nobody took.
+// each picture the test pattern at its own time. Like a camera's driver, it keeps the last few
+// pictures for a reader that was held up, and drops older ones.
 class TestPatternSource : public FrameSource
 {
 public:
@@ -17,6 +17,8 @@ public:
     Read read(SourceFrame& out) override;
     int rate() const override { return m_rate; }
     bool wantsReopenFor(int asked) const override { return asked != m_rate; }
+
+    static constexpr int kQueued = 8;
 
 private:
     int m_width;

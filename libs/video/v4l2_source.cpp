@@ -120,9 +120,19 @@ FrameSource::Read V4l2Source::read(SourceFrame& out)
         if (pkt->stream_index == m_stream) break;
         av_packet_unref(pkt.get());
     }
+    // Camera drivers stamp each buffer with the monotonic clock when it was filled, which libavdevice
+    // passes on in microseconds. That is the steady clock here, and better than the time of reading,
+    // which comes late for pictures that waited in the driver's queue. Other clocks are not used.
+    const qint64 now = steadyMicros();
+    qint64 taken = now;
+    if (pkt->pts != AV_NOPTS_VALUE) {
+        const qint64 stamp =
+            av_rescale_q(pkt->pts, m_input->streams[m_stream]->time_base, AVRational{1, 1000000});
+        if (stamp <= now && stamp > now - 2000000) taken = stamp;
+    }
     out.packet = std::move(pkt);
     out.picture.reset();
-    out.timeUs = steadyMicros();
+    out.timeUs = taken;
     return Read::Frame;
 }
 
