@@ -45,10 +45,6 @@ std::shared_ptr<const FrameIndex> FrameIndex::build(const QString& path, QString
                     index->m_laterOccurrences[{p, occurrence}] = frameNumber;
                 index->m_outputDelay = std::max(index->m_outputDelay, int(index->m_packets.size()) - 1 - p);
             }
-            if (index->m_width == 0) {
-                index->m_width = picture->width;
-                index->m_height = picture->height;
-            }
             av_frame_unref(picture.get());
         }
     };
@@ -78,10 +74,8 @@ std::shared_ptr<const FrameIndex> FrameIndex::build(const QString& path, QString
     index->m_timeBaseNum = timeBase.num;
     index->m_timeBaseDen = timeBase.den > 0 ? timeBase.den : 1;
     index->m_timing = decoder.frameTiming();
-    if (index->m_width == 0) {
-        index->m_width = decoder.width();
-        index->m_height = decoder.height();
-    }
+    index->m_width = decoder.width();
+    index->m_height = decoder.height();
     index->finish(allTraced);
     return index;
 }

@@ -64,6 +64,8 @@ bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bo
         return fail(
             QStringLiteral("unusable picture size %1 x %2 in %3").arg(par->width).arg(par->height).arg(path));
 
+    m_width = par->width;
+    m_height = par->height;
     m_decoder.reset(avcodec_alloc_context3(codec));
     if (!m_decoder) return fail(QStringLiteral("out of memory"));
     ret = avcodec_parameters_to_context(m_decoder.get(), par);
@@ -76,6 +78,8 @@ bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bo
         c->skip_loop_filter = AVDISCARD_ALL;
         c->skip_idct = AVDISCARD_ALL;
         c->flags2 |= AV_CODEC_FLAG2_FAST;
+        // Decoders that can decode at a fraction of the size (MJPEG, MPEG-4 Part 2) count the same frames.
+        c->lowres = codec->max_lowres;
     }
     ret = avcodec_open2(c, codec, nullptr);
     if (ret < 0) return fail(QStringLiteral("cannot open the decoder for %1").arg(path), ret);
@@ -128,12 +132,12 @@ bool MovieDecoder::seek(std::int64_t timestamp)
 
 int MovieDecoder::width() const
 {
-    return m_decoder ? m_decoder->width : 0;
+    return m_decoder ? m_width : 0;
 }
 
 int MovieDecoder::height() const
 {
-    return m_decoder ? m_decoder->height : 0;
+    return m_decoder ? m_height : 0;
 }
 
 AVRational MovieDecoder::timeBase() const

@@ -47,6 +47,8 @@ private:
     av::InputFormatPtr m_format;
     av::CodecContextPtr m_decoder;
     int m_stream = -1;
+    int m_width = 0; // of the pictures as the stream declares them (the decoder may work smaller)
+    int m_height = 0;
     bool m_drained = false;
     const std::atomic_bool* m_cancel = nullptr;
     QString m_error;
