@@ -430,6 +430,8 @@ TEST(SkinFolder, LanguageFileHasAFittingTextForEveryKey)
         {"Common", "Failed to acquire image", ""},
         {"Common", "Image error", ""},
         {"Common", "No associated file", ""},
+        {"Common", "Cannot save pool", "s"},
+        {"String format", "Cannot move recording", "ss"},
         {"String format", "AviObj assert", "s"},
         {"String format", "BmpObj assert", "s"},
         {"String format", "Delete item", "s"},
