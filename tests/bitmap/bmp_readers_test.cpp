@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 const QRgb kBlack = qRgb(0, 0, 0), kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0),
            kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255), kYellow = qRgb(255, 255, 0);
@@ -247,5 +250,25 @@ TEST(WriteDibFile, RefusesIncompleteBitmapsAndKeepsTheOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     EXPECT_EQ(WriteDibFile(dir.filePath(QStringLiteral("no/such/dir.bmp")), PackedDib::create(2, 2, 24)), 0);
+}
+TEST(WriteDibFile, AFullDiskKeepsTheOldFile)
+{
+    // A file size limit stands in for a full disk: the write fails part way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.bmp"));
+    writeFile(path, "old");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved;
+    low.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const int written = WriteDibFile(path, PackedDib::create(80, 60, 24));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(written, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
 }
 } // namespace

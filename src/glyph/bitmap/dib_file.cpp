@@ -114,8 +114,11 @@ int WriteDibFile(const QString& path, const PackedDib& dib)
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return 0;
+    // Qt 6.4's commit() reports success when its own final flush fails (a full disk, a file size limit)
+    // and renames the cut-short file into place: flush first and give up on any error.
     if (file.write(reinterpret_cast<const char*>(header), sizeof header) != qint64(sizeof header) ||
-        file.write(reinterpret_cast<const char*>(dib.data()), total) != total) {
+        file.write(reinterpret_cast<const char*>(dib.data()), total) != total || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return 0;
     }
