@@ -1,6 +1,7 @@
 #include "cglyph_slider.h"
 #include "recording.h"
 #include "slider_auto_scroller.h"
+#include "slider_updater.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -235,9 +236,15 @@ private slots:
         QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(5, 10));
     }
 
-    void autoScrollerPutsTheSliderHome()
+    void updaters()
     {
         CGlyphSlider* s = makeSlider(true);
+        Slider_updater enabler(s);
+        enabler.Update(false);
+        QCOMPARE(s->ThumbState(), int(CGlyphSlider::Disabled));
+        enabler.Update(true);
+        QCOMPARE(s->ThumbState(), int(CGlyphSlider::Normal));
+
         s->SetPos(7);
         Slider_AutoScroller scroller(s);
         scroller.Update(false);
