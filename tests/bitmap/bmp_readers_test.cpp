@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QRgb kBlack = qRgb(0, 0, 0), kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0),
@@ -178,6 +179,7 @@ TEST(ReadDibFile, MissingFileAndHeaderQuery)
     QTemporaryDir dir;
     PackedDib dib;
     EXPECT_EQ(ReadDibFile(dir.filePath(QStringLiteral("none.bmp")), &dib), 0);
+    EXPECT_EQ(ReadDibFile(QString(), &dib), 0);
 
     const QString path = dir.filePath(QStringLiteral("a b 'c'.bmp"));
     writeFile(path, makeBmp(picture(), {}));
@@ -270,5 +272,20 @@ TEST(WriteDibFile, AFullDiskKeepsTheOldFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+TEST(BmpReaders, RefuseWhatIsNoPlainFileWithoutBlocking)
+{
+    // Opening a pipe for reading would wait for a writer forever.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+        PackedDib dib;
+        QImage image;
+        QString why;
+        EXPECT_EQ(ReadDibFile(path, &dib, &why), 0);
+        EXPECT_EQ(why, QStringLiteral("not a plain file"));
+        EXPECT_EQ(LoadBitmapFile(path, &image), 0);
+    }
 }
 } // namespace

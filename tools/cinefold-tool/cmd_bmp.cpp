@@ -11,12 +11,11 @@ constexpr char kUsage[] = "bmp info FILE";
 
 int info(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tool::fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QFile file;
     BmpHeaders h;
     QString why;
-    if (!ReadBmpHeaders(file, &h, &why)) return tool::fail(QStringLiteral("%1: %2").arg(path, why));
+    if (!OpenBmpFile(file, path, &why) || !ReadBmpHeaders(file, &h, &why))
+        return tool::fail(QStringLiteral("%1: %2").arg(path, why));
     // A header query: the 40-byte header the reader would put in front of the pixels.
     PackedDib dib = PackedDib::create(1, 1, 24);
     if (!ReadDibFile(path, &dib, &why)) return tool::fail(QStringLiteral("%1: %2").arg(path, why));

@@ -96,9 +96,8 @@ bool decode(QFile& file, const BmpHeaders& h, QImage* image, Palette* palette, Q
 
 bool loadImage(const QString& path, QImage* bitmap, Palette* palette, QString* why)
 {
-    if (path.isEmpty()) return refuse(why, QStringLiteral("no file name"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
+    QFile file;
+    if (!OpenBmpFile(file, path, why)) return false;
     BmpHeaders h;
     return ReadBmpHeaders(file, &h, why) && decode(file, h, bitmap, palette, why);
 }

@@ -39,9 +39,8 @@ void fillPackedHeader(PackedDib& dib, const BmpHeaders& h)
 
 bool readDib(const QString& path, PackedDib* dib, QString* why)
 {
-    if (path.isEmpty()) return refuse(why, QStringLiteral("no file name"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
+    QFile file;
+    if (!OpenBmpFile(file, path, why)) return false;
     BmpHeaders h;
     if (!ReadBmpHeaders(file, &h, why)) return false;
     if (h.bitCount < 8)
