@@ -3,6 +3,7 @@
 #include "aviman.h"
 #include "dib_file.h"
 #include "exe_trailer.h"
+#include "plain_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,8 +32,8 @@ bool copyRange(QFile& from, qint64 offset, qint64 length, const QString& to)
 
 int ExeToBitmap(const QString& exe, const QString& bmp, QString* why)
 {
-    QFile file(exe);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
+    QFile file;
+    if (!OpenPlainFile(file, exe, why)) return 0;
     const std::optional<ExeTrailer> trailer = ReadExeTrailer(file, why);
     if (!trailer) return 0;
     // The movie library reads files by name: the movie goes to a private folder of its own for the

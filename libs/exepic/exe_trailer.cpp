@@ -1,6 +1,7 @@
 #include "exe_trailer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -47,6 +48,9 @@ std::optional<ExeTrailer> ReadExeTrailer(QIODevice& file, QString* why)
 
 std::optional<ExeTrailer> ReadExeTrailer(const QString& path, QString* why)
 {
+    // A pipe would block the open: only plain files can carry a movie.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) return refuse(why, QStringLiteral("not a plain file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
     return ReadExeTrailer(file, why);

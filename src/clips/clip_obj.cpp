@@ -5,6 +5,7 @@
 #include "dib_file.h"
 #include "error.h"
 #include "message_box.h"
+#include "plain_file.h"
 #include "scale_dib.h"
 
 #include <QFile>
@@ -32,12 +33,12 @@ void ClipObj::Load(DeSerializer& in)
 void ClipObj::SetFile(const QString& path)
 {
     m_path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!OpenPlainFile(file, path, &why)) {
         m_size = 0;
         ShowMessageBox(LangFormat("String format", "Delete item",
-                                  QStringLiteral("%s\n\nPlease delete this item."),
-                                  {file.errorString().left(255)}));
+                                  QStringLiteral("%s\n\nPlease delete this item."), {why.left(255)}));
         return;
     }
     // The record holds a signed 32-bit size: larger files are recorded as the largest size it holds.
@@ -46,8 +47,9 @@ void ClipObj::SetFile(const QString& path)
 
 void ClipObj::ValidateOpens() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) Raise(Error(file.errorString()));
+    QFile file;
+    QString why;
+    if (!OpenPlainFile(file, m_path, &why)) Raise(Error(why));
 }
 
 void ClipObj::RaiseBadFile(const char* key, const char* def) const

@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
+
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -265,6 +267,8 @@ private slots:
         const QString text = file("text.avi");
         writeAll(text, "not a movie at all");
         const QString missing = file("missing.avi");
+        const QString pipe = file("pipe.exe");
+        if (!QFile::exists(pipe)) mkfifo(QFile::encodeName(pipe).constData(), 0600);
 
         QTest::newRow("good video") << QByteArray("AviObj") << m_movie << QString();
         QTest::newRow("good image") << QByteArray("BmpObj") << m_image << QString();
@@ -274,6 +278,8 @@ private slots:
             << QByteArray("AviObj") << missing << QStringLiteral("Warning! No such file or directory");
         QTest::newRow("missing executable")
             << QByteArray("ExeObj") << missing << QStringLiteral("Warning! No such file or directory");
+        QTest::newRow("a pipe never blocks")
+            << QByteArray("ExeObj") << pipe << QStringLiteral("Warning! not a plain file");
         QTest::newRow("not a movie") << QByteArray("AviObj") << text
                                      << QStringLiteral("Warning! Bad avi file : ") + text;
         QTest::newRow("4-bit image") << QByteArray("BmpObj") << fourBit

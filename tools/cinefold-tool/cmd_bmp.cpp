@@ -3,6 +3,7 @@
 
 #include "bmp_headers.h"
 #include "dib_file.h"
+#include "plain_file.h"
 
 #include <QFile>
 
@@ -14,7 +15,7 @@ int info(const QString& path)
     QFile file;
     BmpHeaders h;
     QString why;
-    if (!OpenBmpFile(file, path, &why) || !ReadBmpHeaders(file, &h, &why))
+    if (!OpenPlainFile(file, path, &why) || !ReadBmpHeaders(file, &h, &why))
         return tool::fail(QStringLiteral("%1: %2").arg(path, why));
     // A header query: the 40-byte header the reader would put in front of the pixels.
     PackedDib dib = PackedDib::create(1, 1, 24);

@@ -1,6 +1,7 @@
 #include "bitmap_file.h"
 
 #include "bmp_headers.h"
+#include "plain_file.h"
 
 #include <QFile>
 
@@ -97,7 +98,7 @@ bool decode(QFile& file, const BmpHeaders& h, QImage* image, Palette* palette, Q
 bool loadImage(const QString& path, QImage* bitmap, Palette* palette, QString* why)
 {
     QFile file;
-    if (!OpenBmpFile(file, path, why)) return false;
+    if (!OpenPlainFile(file, path, why)) return false;
     BmpHeaders h;
     return ReadBmpHeaders(file, &h, why) && decode(file, h, bitmap, palette, why);
 }

@@ -1,7 +1,5 @@
 #include "bmp_headers.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <limits>
@@ -140,15 +138,5 @@ bool ReadBmpHeaders(QIODevice& file, BmpHeaders* h, QString* why)
                      .arg(pixelBytes)
                      .arg(h->pixelOffset)
                      .arg(h->fileLength));
-    return true;
-}
-
-bool OpenBmpFile(QFile& file, const QString& path, QString* why)
-{
-    if (path.isEmpty()) return refuse(why, QStringLiteral("no file name"));
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) return refuse(why, QStringLiteral("not a plain file"));
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) return refuse(why, file.errorString());
     return true;
 }

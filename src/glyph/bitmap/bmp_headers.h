@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-class QFile;
 class QIODevice;
 
 // The headers of a BMP file as read from disk, each field checked against the file's length before
@@ -52,7 +51,3 @@ struct BmpHeaders
 // header kind, dimensions and depth in range, a colour table and pixel rows that lie inside the file.
 // Returns false with a short reason in `why` when the file cannot be a usable BMP.
 bool ReadBmpHeaders(QIODevice& file, BmpHeaders* headers, QString* why = nullptr);
-
-// Opens a BMP file for reading: false with the reason for an empty name, a file that does not open, or
-// something that is not a plain file (a pipe or a device would block or never end).
-bool OpenBmpFile(QFile& file, const QString& path, QString* why = nullptr);

@@ -1,6 +1,7 @@
 #include "dib_file.h"
 
 #include "bmp_headers.h"
+#include "plain_file.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -40,7 +41,7 @@ void fillPackedHeader(PackedDib& dib, const BmpHeaders& h)
 bool readDib(const QString& path, PackedDib* dib, QString* why)
 {
     QFile file;
-    if (!OpenBmpFile(file, path, why)) return false;
+    if (!OpenPlainFile(file, path, why)) return false;
     BmpHeaders h;
     if (!ReadBmpHeaders(file, &h, why)) return false;
     if (h.bitCount < 8)
