@@ -3,16 +3,15 @@
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "auto_scroller.h"
-#include "delete_clip_db.h"
-#include "properties_db.h"
 #include "clip_obj.h"
 #include "clip_pool.h"
+#include "delete_clip_db.h"
 #include "error.h"
-#include "file_deserializer.h"
 #include "file_naming.h"
 #include "glyph_updater.h"
 #include "message_box.h"
 #include "pool_records.h"
+#include "properties_db.h"
 #include "storyboard_clips.h"
 #include "window_message.h"
 #include "wnd_serializer.h"
@@ -271,37 +270,15 @@ void ClipPool_impl::Save(Serializer& out) const
         WriteClipRecord(out, *clip);
 }
 
-namespace {
-
-// A record cut short by the end of the file reads as zeros without an error of its own; it is no
-// clip, and nothing follows it.
-bool RanPastEnd(const DeSerializer& in)
-{
-    const auto* file = dynamic_cast<const FileDeSerializer*>(&in);
-    return file && file->ranPastEnd();
-}
-
-} // namespace
-
 void ClipPool_impl::Load(DeSerializer& in)
 {
     const qint32 n = in.GetLong();
     for (qint32 k = 0; k < n; ++k) {
-        const QByteArray className = in.GetString();
-        std::unique_ptr<ClipObj> clip;
-        try {
-            clip = CreateClip(className);
-            clip->Load(in);
-            if (RanPastEnd(in)) Raise(Error("FileDeSerializer::GetLong()"));
-            clip->Validate();
-        } catch (const Error& e) {
-            if (RanPastEnd(in)) throw;
-            ShowMessageBox(LangFormat("String foramt", "Remvoe item from pool",
-                                      QStringLiteral("%s (the item is removed from the pool)"), {e.text()}));
-            Error::handled();
-            continue;
-        }
-        add_item(std::move(clip), false);
+        ClipRecord record = ReadClipRecord(in);
+        if (record.error)
+            ShowMessageBox(SkippedClipReport(*record.error));
+        else
+            add_item(std::move(record.clip), false);
     }
     unhighlight();
 }
@@ -371,8 +348,7 @@ void ClipPool_impl::delete_current()
     dialog.SetClip(clip);
     // Yes removes the clip through the pool's frame, which keeps its navigation in step.
     dialog.SetRemoveItem([pool = QPointer<ClipPool_impl>(this)] {
-        if (!pool)
-            return;
+        if (!pool) return;
         if (auto* frame = qobject_cast<ClipPool*>(pool->parentWidget())) {
             frame->remove_current();
         } else if (ClipObj* current = pool->current_item()) {

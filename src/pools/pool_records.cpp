@@ -1,7 +1,20 @@
 #include "pool_records.h"
 
+#include "app_profiles.h"
 #include "clip_factory.h"
-#include "error.h"
+#include "file_deserializer.h"
+
+namespace {
+
+// A record cut short by the end of the file reads as zeros without an error of its own: it is no
+// clip, and nothing follows it.
+bool RanPastEnd(const DeSerializer& in)
+{
+    const auto* file = dynamic_cast<const FileDeSerializer*>(&in);
+    return file && file->ranPastEnd();
+}
+
+} // namespace
 
 QByteArray ClipClassName(const ClipObj& clip)
 {
@@ -19,4 +32,28 @@ void WriteClipRecord(Serializer& out, const ClipObj& clip)
 {
     out.PutString(ClipClassName(clip));
     clip.Save(out);
+}
+
+ClipRecord ReadClipRecord(DeSerializer& in)
+{
+    ClipRecord record;
+    record.className = in.GetString();
+    try {
+        std::unique_ptr<ClipObj> clip = CreateClip(record.className);
+        clip->Load(in);
+        if (RanPastEnd(in)) Raise(Error("FileDeSerializer::GetLong()"));
+        record.clip = std::move(clip);
+        record.clip->Validate();
+    } catch (const Error& e) {
+        if (RanPastEnd(in)) throw;
+        Error::handled();
+        record.error = e;
+    }
+    return record;
+}
+
+QString SkippedClipReport(const Error& error)
+{
+    return LangFormat("String foramt", "Remvoe item from pool",
+                      QStringLiteral("%s (the item is removed from the pool)"), {error.text()});
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "error.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 class ClipObj;
+class DeSerializer;
 class Serializer;
 
 // The clip database version written in front of every pool's item list.
@@ -17,3 +22,20 @@ QByteArray ClipClassName(const ClipObj& clip);
 std::unique_ptr<ClipObj> CreateClip(const QByteArray& className);
 // Writes the clip's class name and its record.
 void WriteClipRecord(Serializer& out, const ClipObj& clip);
+
+// One record of an item list as the pools read it.
+struct ClipRecord
+{
+    QByteArray className;
+    // The record as loaded; null for an unknown class or a record that could not be read.
+    std::unique_ptr<ClipObj> clip;
+    // Why the pool leaves the record out (an unknown class, a bad record, a file that fails
+    // Validate); none for a clip it takes.
+    std::optional<Error> error;
+};
+// Reads the next record: the class name, the clip's record, then the check of its file. An unknown
+// class name is not skipped in the stream: what follows is read from where the stream stands.
+// Raises Error when the stream ends before the record does (nothing can follow it).
+ClipRecord ReadClipRecord(DeSerializer& in);
+// The message for a record the pool leaves out.
+QString SkippedClipReport(const Error& error);

@@ -5,6 +5,7 @@
 #include "avi_obj.h"
 #include "bmp_obj.h"
 #include "clip_pool_impl.h"
+#include "delete_clip_db.h"
 #include "error.h"
 #include "exe_obj.h"
 #include "file_deserializer.h"
@@ -340,7 +341,14 @@ private slots:
         pool->add_item(Image(doomed), true);
         QVERIFY(QFile::remove(doomed));
         MessageBoxRecorder recorder;
+        QString fileText;
+        OnNextDialog<DeleteClip_db>([&](DeleteClip_db* dialog) {
+            fileText = dialog->fileText();
+            ClickButton(dialog, DeleteClip_db::IDOK);
+        });
         SendWindowMessage(pool, ClipPool_impl::kCommand, ClipPool_impl::kSendCommand);
+        QCOMPARE(fileText, QStringLiteral("No associated file"));
+        QCOMPARE(pool->count(), 0);
         QCoreApplication::sendPostedEvents(window.get());
         QVERIFY(window->messages.isEmpty());
         QCOMPARE(recorder.texts().size(), 1);

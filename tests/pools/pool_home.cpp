@@ -1,14 +1,18 @@
 #include "pool_home.h"
 
+#include "control_id.h"
 #include "dib_file.h"
 #include "frame_stamp.h"
 #include "movie_writer.h"
 #include "packed_dib.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QtEndian>
+#include <QTimer>
 
 namespace {
 
@@ -200,4 +204,19 @@ QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void ClickButton(QWidget* dialog, int id)
+{
+    if (auto* button = qobject_cast<QPushButton*>(FindControl(dialog, id))) button->click();
+}
+
+void OnNextModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        act(modal);
+        // A dialog left open would hold the test: close whatever is still modal.
+        if (QWidget* still = QApplication::activeModalWidget(); still && still == modal) still->close();
+    });
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QWidget;
+
 // A module directory of a test's own (CINEFOLD_HOME points at it while the object lives): a small
 // skin for the pool windows, the settings profile naming it, and a language file with the pool texts.
 class PoolHome
@@ -54,3 +58,12 @@ private:
 // Writes bytes to a file; false on failure.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+
+// Clicks the push button of a dialog with the control id.
+void ClickButton(QWidget* dialog, int id);
+// Runs `act` on the next modal dialog of type Dialog as soon as it is shown, so no test waits on one.
+void OnNextModal(std::function<void(QWidget*)> act);
+template <class Dialog> void OnNextDialog(std::function<void(Dialog*)> act)
+{
+    OnNextModal([act](QWidget* w) { act(qobject_cast<Dialog*>(w)); });
+}

@@ -5,23 +5,20 @@
 #include "avi_obj.h"
 #include "bmp_obj.h"
 #include "cbmp_button.h"
-#include "control_id.h"
-#include "delete_clip_db.h"
-#include "properties_db.h"
 #include "clip_pool.h"
 #include "clip_pool_impl.h"
+#include "control_id.h"
+#include "delete_clip_db.h"
 #include "error.h"
 #include "exe_obj.h"
 #include "message_box.h"
 #include "pool_page.h"
 #include "pool_slider.h"
+#include "properties_db.h"
 #include "window_message.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QPushButton>
-#include <QTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -36,24 +33,6 @@ QStringList L(std::initializer_list<const char*> texts)
     for (const char* t : texts)
         list.append(QString::fromUtf8(t));
     return list;
-}
-
-// Acts on the next modal dialog as soon as it runs (so no test waits on one).
-template <class Dialog>
-void OnNextDialog(std::function<void(Dialog*)> act)
-{
-    QTimer::singleShot(0, qApp, [act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        act(dialog);
-    });
-}
-
-void ClickButton(QWidget* dialog, int id)
-{
-    auto* button = qobject_cast<QPushButton*>(FindControl(dialog, id));
-    QVERIFY(button);
-    button->click();
 }
 
 // Runs a body with the process's file size limit lowered, as a full disk would stop a write.
@@ -383,7 +362,8 @@ private slots:
         page->pool()->grid()->highlight(1);
         OnNextDialog<DeleteClip_db>([&](DeleteClip_db* dialog) {
             QCOMPARE(dialog->itemName(), QStringLiteral("doomed.bmp"));
-            qobject_cast<QCheckBox*>(FindControl(dialog, DeleteClip_db::IDC_DelFileCheck))->setChecked(deleteFile);
+            qobject_cast<QCheckBox*>(FindControl(dialog, DeleteClip_db::IDC_DelFileCheck))
+                ->setChecked(deleteFile);
             ClickButton(dialog, yes ? DeleteClip_db::IDOK : DeleteClip_db::IDCANCEL);
         });
         page->delete_current();
