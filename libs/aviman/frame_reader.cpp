@@ -146,11 +146,17 @@ const AVFrame* FrameReader::frame(int n)
     if (m_path.isEmpty() || n < 0) return nullptr;
     if (n == m_current) return m_picture.get();
 
-    if (!cachedIndex() && n >= kCountWithoutIndex) index();
+    // Decoding on from where the decoder stands is always right; it is the best way when no key frame
+    // lies between.
+    const bool ahead = m_mode != Mode::Closed && n > m_lastDecoded;
+    if (!cachedIndex()) {
+        // Playing on, or a frame near the start, needs no index (which means reading the whole file).
+        if (ahead && n - m_lastDecoded <= kCountWithoutIndex) return decodeUntil(n);
+        if (n < kCountWithoutIndex) return restart() ? decodeUntil(n) : nullptr;
+        index();
+    }
     if (m_index && n >= m_index->frameCount()) return nullptr;
 
-    // Decoding on from where the decoder stands is right when no key frame lies between.
-    const bool ahead = m_mode != Mode::Closed && n > m_lastDecoded;
     const int key = m_index ? m_index->keyPacketFor(n) : -1;
     if (ahead && (key < 0 || m_index->packet(key).firstFrame <= m_lastDecoded + 1)) return decodeUntil(n);
     if (key >= 0) {

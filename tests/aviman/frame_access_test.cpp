@@ -137,16 +137,25 @@ TEST(FrameAccess, TimingIsMicrosecondsPerFrame)
     }
 }
 
-TEST(FrameAccess, FirstFrameNeedsNoFullScan)
+// The first frame (thumbnails) and playing on from the start never wait for a scan of the whole file.
+TEST(FrameAccess, FirstFramesNeedNoFullScan)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.avi"));
     MovieWriter::Settings s;
     s.size = QSize(160, 120);
-    ASSERT_TRUE(MovieWriter::writeStamped(path, s, 120));
+    s.codec = Codec::Mpeg4;
+    s.maxBFrames = 2;
+    ASSERT_TRUE(MovieWriter::writeStamped(path, s, 150));
     EXPECT_EQ(FrameStamp::read(AviMan::GetFrameBitmap(path, 0).toImage()), 0);
+    FrameReader reader;
+    ASSERT_TRUE(reader.open(path));
+    FrameConverter converter;
+    for (int n = 0; n < 150; ++n)
+        ASSERT_EQ(FrameStamp::read(converter.toImage(reader.next())), n);
+    EXPECT_EQ(reader.next(), nullptr);
     EXPECT_EQ(FrameIndexCache::find(path), nullptr);
-    EXPECT_EQ(AviMan::GetFrameCount(path), 120u);
+    EXPECT_EQ(AviMan::GetFrameCount(path), 150u);
     EXPECT_NE(FrameIndexCache::find(path), nullptr);
 }
 
