@@ -252,6 +252,11 @@ TW_UINT16 SourceManager::openSource(Application& app, TW_IDENTITY* identity)
     bool opened = false;
     if (!productName.isEmpty()) {
         opened = tryOpen(deviceNamed(productName));
+        // A name that fills the whole field may be cut: the list knows the full one.
+        if (!opened && productName.size() == 33) {
+            listDevices();
+            opened = tryOpen(deviceNamed(productName));
+        }
     } else {
         // The default source: the one chosen last if it still opens (no slow search for it),
         // else the first one found.
