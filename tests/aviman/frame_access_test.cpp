@@ -174,52 +174,82 @@ TEST(FrameAccess, ChangedFileIsReadAgain)
 }
 
 // Damaged input: a clear failure or what can be read, never a crash or a hang.
-TEST(FrameAccess, DamagedFiles)
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    return path;
+}
+
+TEST(FrameAccess, NotMoviesFailClearly)
 {
     QTemporaryDir dir;
     MovieWriter::Settings s;
     s.size = QSize(160, 120);
-    s.codec = Codec::Mpeg4;
-    s.maxBFrames = 2;
-    s.keyInterval = 10;
     const QString good = dir.filePath(QStringLiteral("good.avi"));
-    ASSERT_TRUE(MovieWriter::writeStamped(good, s, 40));
+    ASSERT_TRUE(MovieWriter::writeStamped(good, s, 5));
     QFile goodFile(good);
     ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
-    const QByteArray bytes = goodFile.readAll();
+    const QByteArray header = goodFile.read(200);
 
-    auto make = [&](const char* name, const QByteArray& content) {
-        const QString path = dir.filePath(QLatin1String(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    };
-
-    // Not movies at all.
-    for (const QString& path : {make("empty.avi", {}), make("text.avi", "just some text, not a movie\n"),
-                                make("header-only.avi", bytes.left(200)),
-                                dir.filePath(QStringLiteral("missing.avi")), dir.path()}) {
+    for (const QString& path :
+         {writeFile(dir.filePath(QStringLiteral("empty.avi")), {}),
+          writeFile(dir.filePath(QStringLiteral("text.avi")), "just some text, not a movie\n"),
+          writeFile(dir.filePath(QStringLiteral("header-only.avi")), header),
+          dir.filePath(QStringLiteral("missing.avi")), dir.path()}) {
         EXPECT_EQ(AviMan::GetFrameCount(path), 0u) << path.toStdString();
         EXPECT_EQ(AviMan::GetFileTiming(path), 0u) << path.toStdString();
         EXPECT_TRUE(AviMan::GetFrameBitmap(path, 0).isNull()) << path.toStdString();
         EXPECT_TRUE(AviMan::GetFrameBitmap(path, 5).isNull()) << path.toStdString();
     }
+}
 
-    // Cut off, or overwritten in the middle: the frames that can be read, as a straight decode finds them.
+// Cut off, or overwritten in the middle: the frames that can be read, exactly as a straight decode
+// finds them, and never a crash or a hang.
+class DamagedMovieTest : public ::testing::TestWithParam<MovieCase>
+{
+};
+
+TEST_P(DamagedMovieTest, FramesAreWhatAStraightDecodeFinds)
+{
+    const MovieCase& c = GetParam();
+    QTemporaryDir dir;
+    MovieWriter::Settings s;
+    s.size = QSize(160, 120);
+    s.codec = c.codec;
+    s.maxBFrames = c.maxBFrames;
+    s.keyInterval = c.keyInterval;
+    const QString good = dir.filePath(QStringLiteral("good.") + QLatin1String(c.extension));
+    ASSERT_TRUE(MovieWriter::writeStamped(good, s, 60));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+
     QByteArray scribbled = bytes;
-    for (int i = int(bytes.size()) / 3; i < int(bytes.size()) / 3 + 600; ++i)
+    for (int i = int(bytes.size()) * 2 / 5; i < int(bytes.size()) * 2 / 5 + 500; ++i)
         scribbled[i] = char(i * 37);
+    const QString suffix = QLatin1String(".") + QLatin1String(c.extension);
     for (const QString& path :
-         {make("truncated.avi", bytes.left(bytes.size() / 2)), make("scribbled.avi", scribbled)}) {
+         {writeFile(dir.filePath(QStringLiteral("truncated") + suffix), bytes.left(bytes.size() * 3 / 5)),
+          writeFile(dir.filePath(QStringLiteral("scribbled") + suffix), scribbled)}) {
+        SCOPED_TRACE(path.toStdString());
         const std::vector<QImage> reference = StraightDecode(path);
         const quint32 count = AviMan::GetFrameCount(path);
-        EXPECT_EQ(count, quint32(reference.size())) << path.toStdString();
+        EXPECT_EQ(count, quint32(reference.size()));
         ASSERT_GT(count, 0u);
-        EXPECT_FALSE(AviMan::GetFrameBitmap(path, count - 1).isNull());
+        for (quint32 n : {count - 1, 0u, count / 2, count / 2 + 1, count / 3})
+            EXPECT_LT(meanDifference(AviMan::GetFrameBitmap(path, n).toImage(), reference[n]), 2.0)
+                << "frame " << n;
         EXPECT_TRUE(AviMan::GetFrameBitmap(path, count).isNull());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Movies, DamagedMovieTest,
+                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1},
+                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 10},
+                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 
 int main(int argc, char** argv)
