@@ -6,6 +6,7 @@
 #include "dib_file.h"
 #include "exe_obj.h"
 #include "exe_trailer.h"
+#include "plain_file.h"
 
 #include <QFile>
 
@@ -13,11 +14,10 @@ namespace {
 constexpr char kUsage[] = "thumb FILE OUT.bmp";
 
 // The kind of clip a file makes: a bitmap file, a self-playing executable, or else a movie.
-std::unique_ptr<ClipObj> clipFor(const QString& path)
+std::unique_ptr<ClipObj> clipFor(QFile& file)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.read(2) == "BM") return std::make_unique<BmpObj>();
-    if (ReadExeTrailer(path)) return std::make_unique<ExeObj>();
+    if (file.read(2) == "BM") return std::make_unique<BmpObj>();
+    if (ReadExeTrailer(file)) return std::make_unique<ExeObj>();
     return std::make_unique<AviObj>();
 }
 
@@ -25,11 +25,10 @@ int run(const QStringList& args)
 {
     if (args.size() != 2) return tool::usage(kUsage);
     const QString& path = args[0];
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tool::fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    file.close();
-    std::unique_ptr<ClipObj> clip = clipFor(path);
+    QFile file;
+    QString why;
+    if (!OpenPlainFile(file, path, &why)) return tool::fail(QStringLiteral("%1: %2").arg(path, why));
+    std::unique_ptr<ClipObj> clip = clipFor(file);
     clip->SetFile(path);
     clip->MakeThumbnail();
     if (clip->thumbnail().isNull())
