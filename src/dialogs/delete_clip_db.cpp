@@ -17,32 +17,24 @@
 
 namespace {
 constexpr const char* kSection = "DelClip db";
-
-template <class Control> Control* makeControl(QWidget* dialog, int id, int x, int y, int width, int height)
-{
-    auto* control = new Control(dialog);
-    SetControlId(control, id);
-    PlaceInDialogUnits(control, x, y, width, height);
-    return control;
-}
 } // namespace
 
 DeleteClip_db::DeleteClip_db(QWidget* parent) : QDialog(parent)
 {
     setFont(DialogFont(QStringLiteral("Arial")));
     setFixedSize(DialogRect(font(), 0, 0, 241, 117).size());
-    m_info = makeControl<QGroupBox>(this, IDC_Info, 7, 5, 227, 52);
-    m_itemTitle = makeControl<QLabel>(this, IDC_ItemTitle, 14, 18, 62, 10);
-    m_itemName = makeControl<QLineEdit>(this, IDC_ItemName, 78, 16, 148, 13);
+    m_info = MakeDialogControl<QGroupBox>(this, IDC_Info, 7, 5, 227, 52);
+    m_itemTitle = MakeDialogControl<QLabel>(this, IDC_ItemTitle, 14, 18, 62, 10);
+    m_itemName = MakeDialogControl<QLineEdit>(this, IDC_ItemName, 78, 16, 148, 13);
     m_itemName->setReadOnly(true);
-    m_fileTitle = makeControl<QLabel>(this, IDC_FileTitle, 14, 37, 62, 10);
-    m_fileName = makeControl<QLineEdit>(this, IDC_FileName, 78, 35, 148, 13);
+    m_fileTitle = MakeDialogControl<QLabel>(this, IDC_FileTitle, 14, 37, 62, 10);
+    m_fileName = MakeDialogControl<QLineEdit>(this, IDC_FileName, 78, 35, 148, 13);
     m_fileName->setReadOnly(true);
-    m_message = makeControl<QLabel>(this, IDC_Msg, 7, 62, 227, 10);
-    m_deleteFile = makeControl<QCheckBox>(this, IDC_DelFileCheck, 7, 76, 227, 12);
-    m_yes = makeControl<QPushButton>(this, IDOK, 65, 96, 50, 14);
+    m_message = MakeDialogControl<QLabel>(this, IDC_Msg, 7, 62, 227, 10);
+    m_deleteFile = MakeDialogControl<QCheckBox>(this, IDC_DelFileCheck, 7, 76, 227, 12);
+    m_yes = MakeDialogControl<QPushButton>(this, IDOK, 65, 96, 50, 14);
     m_yes->setDefault(true);
-    m_cancel = makeControl<QPushButton>(this, IDCANCEL, 125, 96, 50, 14);
+    m_cancel = MakeDialogControl<QPushButton>(this, IDCANCEL, 125, 96, 50, 14);
     connect(m_yes, &QPushButton::clicked, this, &DeleteClip_db::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

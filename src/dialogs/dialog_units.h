@@ -1,10 +1,11 @@
 #pragma once
 
+#include "control_id.h"
+
 #include <QFont>
 #include <QRect>
 #include <QSize>
-
-class QWidget;
+#include <QWidget>
 
 // Dialog units: dialogs are laid out in units of the dialog font, a quarter of its average character
 // width across and an eighth of its height down, so they grow with the font.
@@ -17,3 +18,13 @@ QRect DialogRect(const QFont& font, int x, int y, int width, int height);
 void PlaceInDialogUnits(QWidget* control, int x, int y, int width, int height);
 // The dialog font: the face, at the size dialog templates use.
 QFont DialogFont(const QString& face);
+
+// Makes a control of a dialog with its control id at a rectangle in dialog units.
+template <class Control>
+Control* MakeDialogControl(QWidget* dialog, int id, int x, int y, int width, int height)
+{
+    auto* control = new Control(dialog);
+    SetControlId(control, id);
+    PlaceInDialogUnits(control, x, y, width, height);
+    return control;
+}

@@ -15,14 +15,6 @@
 
 namespace {
 constexpr const char* kSection = "Properties dialog";
-
-template <class Control> Control* makeControl(QWidget* dialog, int id, int x, int y, int width, int height)
-{
-    auto* control = new Control(dialog);
-    SetControlId(control, id);
-    PlaceInDialogUnits(control, x, y, width, height);
-    return control;
-}
 } // namespace
 
 Properties_db::Properties_db(const QString& path, qint32 value, QWidget* parent)
@@ -30,16 +22,16 @@ Properties_db::Properties_db(const QString& path, qint32 value, QWidget* parent)
 {
     setFont(DialogFont(QStringLiteral("Arial")));
     setFixedSize(DialogRect(font(), 0, 0, 187, 114).size());
-    m_nameTitle = makeControl<QLabel>(this, IDC_NameTitle, 10, 12, 45, 10);
-    m_nameText = makeControl<QLabel>(this, IDC_Name, 58, 12, 122, 10);
-    m_typeTitle = makeControl<QLabel>(this, IDC_TypeTitle, 10, 30, 45, 10);
-    m_typeText = makeControl<QLabel>(this, IDC_Type, 58, 30, 122, 10);
-    m_locationTitle = makeControl<QLabel>(this, IDC_LocationTitle, 10, 48, 45, 10);
-    m_locationEdit = makeControl<QLineEdit>(this, IDC_Location, 58, 46, 122, 13);
+    m_nameTitle = MakeDialogControl<QLabel>(this, IDC_NameTitle, 10, 12, 45, 10);
+    m_nameText = MakeDialogControl<QLabel>(this, IDC_Name, 58, 12, 122, 10);
+    m_typeTitle = MakeDialogControl<QLabel>(this, IDC_TypeTitle, 10, 30, 45, 10);
+    m_typeText = MakeDialogControl<QLabel>(this, IDC_Type, 58, 30, 122, 10);
+    m_locationTitle = MakeDialogControl<QLabel>(this, IDC_LocationTitle, 10, 48, 45, 10);
+    m_locationEdit = MakeDialogControl<QLineEdit>(this, IDC_Location, 58, 46, 122, 13);
     m_locationEdit->setReadOnly(true);
-    m_sizeTitle = makeControl<QLabel>(this, IDC_SizeTitle, 10, 66, 45, 10);
-    m_sizeText = makeControl<QLabel>(this, IDC_Size, 58, 66, 122, 10);
-    m_ok = makeControl<QPushButton>(this, IDOK, 68, 90, 50, 14);
+    m_sizeTitle = MakeDialogControl<QLabel>(this, IDC_SizeTitle, 10, 66, 45, 10);
+    m_sizeText = MakeDialogControl<QLabel>(this, IDC_Size, 58, 66, 122, 10);
+    m_ok = MakeDialogControl<QPushButton>(this, IDOK, 68, 90, 50, 14);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -97,12 +97,7 @@ private slots:
     void init()
     {
         log = EventLog();
-        top = new QWidget;
-        top->setGeometry(100, 100, 400, 200);
-        top->show();
-        QVERIFY(QTest::qWaitForWindowExposed(top));
-        QCursor::setPos(5, 5); // outside every window
-        QCoreApplication::processEvents();
+        top = ShownTestWindow(QRect(100, 100, 400, 200));
     }
     void cleanup()
     {

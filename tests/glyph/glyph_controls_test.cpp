@@ -37,15 +37,7 @@ class GlyphControlsTest : public QObject
     QWidget* top = nullptr;
 
 private slots:
-    void init()
-    {
-        top = new QWidget;
-        top->setGeometry(100, 100, 400, 200);
-        top->show();
-        QVERIFY(QTest::qWaitForWindowExposed(top));
-        QCursor::setPos(5, 5);
-        QCoreApplication::processEvents();
-    }
+    void init() { top = ShownTestWindow(QRect(100, 100, 400, 200)); }
     void cleanup()
     {
         delete top;

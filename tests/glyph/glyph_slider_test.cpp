@@ -62,15 +62,7 @@ class GlyphSliderTest : public QObject
     QPoint along(CGlyphSlider* s, int pos) { return s->IsVertical() ? QPoint(10, pos) : QPoint(pos, 10); }
 
 private slots:
-    void init()
-    {
-        top = new QWidget;
-        top->setGeometry(100, 100, 400, 300);
-        top->show();
-        QVERIFY(QTest::qWaitForWindowExposed(top));
-        QCursor::setPos(5, 5);
-        QCoreApplication::processEvents();
-    }
+    void init() { top = ShownTestWindow(QRect(100, 100, 400, 300)); }
     void cleanup()
     {
         delete top;

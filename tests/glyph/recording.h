@@ -3,7 +3,10 @@
 #include "ccallback.h"
 #include "cglyph.h"
 
+#include <QCursor>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 // Glyphs and callbacks that write every event they hear into one shared log, as "g<id>:Event" and
 // "c:Event", so that tests compare whole sequences.
@@ -73,3 +76,15 @@ private:
 
 using RecordingGlyph = Recording<CGlyph>;
 using RecordingCallback = Recording<CCallback>;
+
+// A shown top-level window for the glyphs of one test, with the pointer parked outside every window.
+inline QWidget* ShownTestWindow(QRect geometry)
+{
+    auto* top = new QWidget;
+    top->setGeometry(geometry);
+    top->show();
+    if (!QTest::qWaitForWindowExposed(top)) qWarning("the test window was not exposed");
+    QCursor::setPos(5, 5);
+    QCoreApplication::processEvents();
+    return top;
+}
