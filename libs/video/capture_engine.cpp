@@ -13,11 +13,6 @@ extern "C" {
 namespace video {
 namespace {
 
-// A camera that went away or was busy is tried again after this long.
-constexpr qint64 kRetryUs = 2000000;
-// A camera that sends nothing for this long is taken as gone.
-constexpr qint64 kStallUs = 5000000;
-
 // The JPEG pixel formats are the plain ones at full range; the scaler wants to be told the range.
 AVPixelFormat plainFormat(int format, bool* fullRange)
 {
@@ -61,7 +56,16 @@ bool convert(av::SwsPtr& scaler, const AVFrame* src, uint8_t* const dst[], const
 
 } // namespace
 
-CaptureEngine::CaptureEngine(Listener* listener, QSize size) : m_listener(listener), m_size(size)
+std::unique_ptr<FrameSource> CaptureEngine::makeSource(const QString& device, QSize size)
+{
+    if (device == QLatin1String("test"))
+        return std::make_unique<TestPatternSource>(size.width(), size.height());
+    if (!device.isEmpty()) return std::make_unique<V4l2Source>(device, size.width(), size.height());
+    return nullptr;
+}
+
+CaptureEngine::CaptureEngine(Listener* listener, QSize size, SourceFactory factory, Timing timing)
+    : m_listener(listener), m_size(size), m_factory(std::move(factory)), m_timing(timing)
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -211,10 +215,7 @@ void CaptureEngine::openSource(int rate)
     if (!m_source || device != m_sourceDevice) {
         m_source.reset();
         m_sourceDevice = device;
-        if (device == QLatin1String("test"))
-            m_source = std::make_unique<TestPatternSource>(m_size.width(), m_size.height());
-        else if (!device.isEmpty())
-            m_source = std::make_unique<V4l2Source>(device, m_size.width(), m_size.height());
+        m_source = m_factory(device, m_size);
     }
     if (!m_source) {
         setState(SourceState::Idle, QString());
@@ -273,7 +274,7 @@ void CaptureEngine::run()
         if (reconnect) {
             closeSource(connected ? SourceState::Idle : SourceState::Released, QString());
             if (connected) openSource(recorder ? rate : liveRate);
-            retryAt = steadyMicros() + kRetryUs;
+            retryAt = steadyMicros() + m_timing.retryUs;
             lastFrameUs = steadyMicros();
         } else if (armed && recorder && m_source && m_state == SourceState::Live &&
                    m_source->wantsReopenFor(rate)) {
@@ -293,7 +294,7 @@ void CaptureEngine::run()
                                    m_state == SourceState::NoCamera || m_state == SourceState::Failed);
             if (canRetry && steadyMicros() >= retryAt) {
                 openSource(liveRate);
-                retryAt = steadyMicros() + kRetryUs;
+                retryAt = steadyMicros() + m_timing.retryUs;
                 lastFrameUs = steadyMicros();
                 continue;
             }
@@ -306,15 +307,15 @@ void CaptureEngine::run()
         SourceFrame frame;
         switch (m_source->read(frame)) {
         case FrameSource::Read::Again:
-            if (steadyMicros() - lastFrameUs > kStallUs) {
+            if (steadyMicros() - lastFrameUs > m_timing.stallUs) {
                 closeSource(SourceState::Unplugged,
                             QStringLiteral("%1 sends no pictures").arg(m_sourceDevice));
-                retryAt = steadyMicros() + kRetryUs;
+                retryAt = steadyMicros() + m_timing.retryUs;
             }
             break;
         case FrameSource::Read::Lost:
             closeSource(SourceState::Unplugged, QStringLiteral("%1 went away").arg(m_sourceDevice));
-            retryAt = steadyMicros() + kRetryUs;
+            retryAt = steadyMicros() + m_timing.retryUs;
             break;
         case FrameSource::Read::Frame:
             lastFrameUs = steadyMicros();

@@ -9,15 +9,24 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace video {
 
+// How long a camera that went away or was busy waits before it is tried again, and how long a camera
+// may send nothing before it is taken as gone.
+struct CaptureTiming
+{
+    qint64 retryUs = 2000000;
+    qint64 stallUs = 5000000;
+};
+
 // The capture thread of a capture window: it opens the chosen camera, reads its pictures, keeps the
-// latest one for the display and hands pictures to the running recording. It reconnects a camera that
-// went away or was busy every two seconds. Every call is made from the user-interface thread; the
+// latest one for the display and hands pictures to the running recording. It tries a camera that went
+// away or was busy again every two seconds. Every call is made from the user-interface thread; the
 // listener is called from the library's threads.
 class CaptureEngine
 {
@@ -32,7 +41,14 @@ public:
         virtual void onRecordingEnded(const RecordStats& stats, RecordEnd reason, const QString& why) = 0;
     };
 
-    CaptureEngine(Listener* listener, QSize size);
+    // Makes the camera for a device name; null for none.
+    using SourceFactory = std::function<std::unique_ptr<FrameSource>(const QString& device, QSize size)>;
+    using Timing = CaptureTiming;
+
+    // The built-in cameras: "test" is the test pattern, anything else a V4L2 device path.
+    static std::unique_ptr<FrameSource> makeSource(const QString& device, QSize size);
+
+    CaptureEngine(Listener* listener, QSize size, SourceFactory factory = makeSource, Timing timing = {});
     ~CaptureEngine();
     CaptureEngine(const CaptureEngine&) = delete;
     CaptureEngine& operator=(const CaptureEngine&) = delete;
@@ -73,6 +89,8 @@ private:
 
     Listener* m_listener;
     const QSize m_size;
+    const SourceFactory m_factory;
+    const Timing m_timing;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
