@@ -1,0 +1,3 @@
+#include "action.h"
+
+Action::~Action() = default;
