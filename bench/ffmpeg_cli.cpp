@@ -5,7 +5,18 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace bench {
+void prepare()
+{
+    // Drawing the frame numbers needs fonts, hence a GUI application object, but never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    av_log_set_level(AV_LOG_ERROR);
+}
+
 double timeFfmpeg(const QStringList& args)
 {
     QProcess process;

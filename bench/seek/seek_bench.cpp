@@ -12,16 +12,10 @@
 #include <cstdio>
 #include <random>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 int main(int argc, char** argv)
 {
-    // Drawing the frame numbers needs fonts, hence a GUI application object, but never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepare();
     QGuiApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
     constexpr int kFrames = 900;

@@ -11,16 +11,10 @@
 
 #include <cstdio>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 int main(int argc, char** argv)
 {
-    // Drawing the frame numbers needs fonts, hence a GUI application object, but never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepare();
     QGuiApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR);
     QTemporaryDir dir;
     constexpr int kClips = 64;
     QStringList clips;

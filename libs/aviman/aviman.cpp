@@ -61,6 +61,15 @@ PlaybackSession* loaded(Session session)
     PlaybackSession* s = find(session);
     return s && s->hasFile() ? s : nullptr;
 }
+
+// Applies an action to a session that has a file loaded: 1, or 0 when there is no such session.
+template <typename Action> int onLoaded(Session session, Action action)
+{
+    PlaybackSession* s = loaded(session);
+    if (!s) return 0;
+    action(*s);
+    return 1;
+}
 } // namespace
 
 Session OpenSession(QWidget* window, int x, int y, int width, int height)
@@ -96,44 +105,32 @@ int CloseSession(Session session)
 
 int Play(Session session)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->play();
-    return s ? 1 : 0;
+    return onLoaded(session, [](PlaybackSession& s) { s.play(); });
 }
 
 int Pause(Session session)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->pause();
-    return s ? 1 : 0;
+    return onLoaded(session, [](PlaybackSession& s) { s.pause(); });
 }
 
 int StopPlay(Session session)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->stop();
-    return s ? 1 : 0;
+    return onLoaded(session, [](PlaybackSession& s) { s.stop(); });
 }
 
 int StepForward(Session session)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->step(1);
-    return s ? 1 : 0;
+    return onLoaded(session, [](PlaybackSession& s) { s.step(1); });
 }
 
 int StepBackward(Session session)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->step(-1);
-    return s ? 1 : 0;
+    return onLoaded(session, [](PlaybackSession& s) { s.step(-1); });
 }
 
 int Seek(Session session, quint32 frame)
 {
-    PlaybackSession* s = loaded(session);
-    if (s) s->seek(frame);
-    return s ? 1 : 0;
+    return onLoaded(session, [frame](PlaybackSession& s) { s.seek(frame); });
 }
 
 quint32 GetPosition(Session session)
