@@ -253,6 +253,7 @@ void CaptureEngine::run()
 {
     qint64 retryAt = 0;
     qint64 lastFrameUs = 0;
+    bool recordingSeen = false;
     for (;;) {
         bool reconnect, connected, armed;
         int rate, liveRate;
@@ -270,6 +271,13 @@ void CaptureEngine::run()
             recorder = m_recorder;
         }
         if (recorder && recorder->done()) recorder.reset();
+        // After a recording the camera goes back to the live rate.
+        const bool backToLive = recordingSeen && !recorder && !reconnect;
+        recordingSeen = recorder != nullptr;
+        if (backToLive && m_source && m_state == SourceState::Live && m_source->wantsReopenFor(liveRate)) {
+            openSource(liveRate);
+            lastFrameUs = steadyMicros();
+        }
 
         if (reconnect) {
             closeSource(connected ? SourceState::Idle : SourceState::Released, QString());

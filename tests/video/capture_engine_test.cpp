@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace video;
@@ -55,6 +56,37 @@ public:
 private:
     CameraControl* m_control;
     TestPatternSource m_pattern;
+};
+
+// The rates a camera was opened at, written on the capture thread.
+struct OpenedRates
+{
+    std::mutex mutex;
+    QList<int> rates;
+    QList<int> get()
+    {
+        std::lock_guard lock(mutex);
+        return rates;
+    }
+};
+
+class CountingCamera : public TestPatternSource
+{
+public:
+    CountingCamera(OpenedRates* rates, QSize size)
+        : TestPatternSource(size.width(), size.height()), m_rates(rates)
+    {}
+    bool open(int rate, SourceState* state, QString* why) override
+    {
+        {
+            std::lock_guard lock(m_rates->mutex);
+            m_rates->rates.append(rate);
+        }
+        return TestPatternSource::open(rate, state, why);
+    }
+
+private:
+    OpenedRates* m_rates;
 };
 
 struct Events : CaptureEngine::Listener
@@ -153,4 +185,23 @@ TEST(CaptureEngine, SilentCameraEndsTheRecordingInsteadOfHanging)
     EXPECT_EQ(rig.events.reason, RecordEnd::CameraLost);
     EXPECT_EQ(rig.engine.state(), SourceState::Unplugged);
     EXPECT_EQ(MovieFacts::read(path).frames.size(), rig.events.endedFrames);
+}
+
+TEST(CaptureEngine, RecordsAtItsOwnRateAndGoesBackToTheLiveRate)
+{
+    QTemporaryDir dir;
+    OpenedRates rates;
+    Events events;
+    CaptureEngine engine(&events, QSize(352, 288), [&rates](const QString&, QSize size) {
+        return std::make_unique<CountingCamera>(&rates, size);
+    });
+    engine.setLiveRate(25);
+    engine.setDevice(QStringLiteral("fake"));
+    ASSERT_TRUE(waitUntil([&] { return engine.state() == SourceState::Live; }));
+    QString why;
+    ASSERT_TRUE(engine.startRecording(dir.filePath(QStringLiteral("rate.avi")), 5, 3, &why));
+    ASSERT_TRUE(waitUntil([&] { return events.ended == 1; }));
+    EXPECT_EQ(events.reason, RecordEnd::Limit);
+    ASSERT_TRUE(waitUntil([&] { return engine.state() == SourceState::Live && rates.get().size() == 3; }));
+    EXPECT_EQ(rates.get(), (QList<int>{25, 5, 25}));
 }
