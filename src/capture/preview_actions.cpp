@@ -261,9 +261,20 @@ void PreviewActions::recording_ended(int frames, const QString& recordedFile)
     try {
         const QString source =
             recordedFile.isEmpty() ? ModulePath(QString::fromLatin1(kCaptureFileName)) : recordedFile;
+        // Why a recording ended early (a camera that went away, a disk that cannot be written) is worth
+        // telling; what was recorded until then is kept all the same.
+        const ClipView* view = m_preview->clip_view();
+        const QString endText =
+            view && view->capture_window() ? view->capture_window()->lastEndText() : QString();
+        if (!endText.isEmpty())
+            ShowMessageBox(LangFormat("String format", "Recording ended early",
+                                      QStringLiteral("The recording ended early: %s."), {endText}));
         // The capture library leaves no file when nothing was recorded; an older capture file that is
         // still lying there is not this recording.
-        if (frames <= 0 || !QFileInfo::exists(source)) return;
+        if (frames <= 0 || !QFileInfo::exists(source)) {
+            m_preview->indicator_text(LangString("Common", "Stand by", ""));
+            return;
+        }
 
         const QString dir = ResultPool();
         const QString target =

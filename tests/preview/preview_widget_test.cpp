@@ -262,6 +262,23 @@ private slots:
         }
     }
 
+    void aRecordingThatCannotStartIsExplained()
+    {
+        // A folder where the capture file should go: the capture library cannot write it.
+        QVERIFY(QDir().mkpath(ModulePath(QStringLiteral("Cinefold.avi"))));
+        MessageBoxRecorder boxes;
+        click(PreviewActions::kRecordId);
+        QTRY_VERIFY_WITH_TIMEOUT(!actions()->is_recording(), 5000);
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString why = view()->capture_window()->lastEndText();
+        QVERIFY(!why.isEmpty());
+        QVERIFY2(boxes.texts()[0].contains(why), qPrintable(boxes.texts()[0]));
+        QCOMPARE(indicator(), QStringLiteral("Ready"));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(m_main->messages.isEmpty());
+        QVERIFY(QDir().rmdir(ModulePath(QStringLiteral("Cinefold.avi"))));
+    }
+
     void fullPoolsRefuseRecordAndSnapshot()
     {
         Preview::Host host = m_preview->host();
