@@ -38,14 +38,22 @@ ClipRecord ReadClipRecord(DeSerializer& in)
 {
     ClipRecord record;
     record.className = in.GetString();
+    std::unique_ptr<ClipObj> clip;
     try {
-        std::unique_ptr<ClipObj> clip = CreateClip(record.className);
-        clip->Load(in);
-        if (RanPastEnd(in)) Raise(Error("FileDeSerializer::GetLong()"));
-        record.clip = std::move(clip);
+        clip = CreateClip(record.className);
+    } catch (const Error& e) {
+        Error::handled();
+        record.error = e;
+        return record;
+    }
+    // A record that cannot be read leaves the stream at no record's start: nothing after it can be
+    // read either, so its error ends the list.
+    clip->Load(in);
+    if (RanPastEnd(in)) Raise(Error("FileDeSerializer::GetLong()"));
+    record.clip = std::move(clip);
+    try {
         record.clip->Validate();
     } catch (const Error& e) {
-        if (RanPastEnd(in)) throw;
         Error::handled();
         record.error = e;
     }

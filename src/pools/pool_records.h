@@ -35,7 +35,8 @@ struct ClipRecord
 };
 // Reads the next record: the class name, the clip's record, then the check of its file. An unknown
 // class name is not skipped in the stream: what follows is read from where the stream stands.
-// Raises Error when the stream ends before the record does (nothing can follow it).
+// Raises Error when the record itself cannot be read (the stream ends in it, or holds no valid
+// value): nothing after it can be read either.
 ClipRecord ReadClipRecord(DeSerializer& in);
 // The message for a record the pool leaves out.
 QString SkippedClipReport(const Error& error);
