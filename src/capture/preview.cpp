@@ -214,6 +214,11 @@ void Preview::stop()
         callback->run(PreviewActions::kStopId);
 }
 
+bool Preview::recording_pending() const
+{
+    return m_actions && m_actions->awaiting_recording();
+}
+
 void Preview::camera_snapshot()
 {
     if (Preview_callback* callback = m_actions ? m_actions->callback(PreviewActions::kSnapshotId) : nullptr)

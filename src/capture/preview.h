@@ -80,8 +80,10 @@ public:
 
     // At every idle pass: the live picture switch, then the buttons.
     void idle_refresh();
-    // What the Stop button does: ends a recording, or stops playing.
+    // What the Stop button does: ends a recording, or stops playing. A recording ends on the capture
+    // library's thread: its file is handed over when the end notice arrives, while recording_pending().
     void stop();
+    bool recording_pending() const;
     // The snapshot action, as the Snapshot button runs it (the camera's picture key too).
     void camera_snapshot() override;
     // The capture library's notices, passed on to the buttons.

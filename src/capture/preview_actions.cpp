@@ -258,6 +258,7 @@ void PreviewActions::update()
 void PreviewActions::recording_ended(int frames, const QString& recordedFile)
 {
     m_recording = false;
+    m_awaitingEnd = false;
     try {
         const QString source =
             recordedFile.isEmpty() ? ModulePath(QString::fromLatin1(kCaptureFileName)) : recordedFile;

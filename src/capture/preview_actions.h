@@ -73,12 +73,20 @@ public:
     State current_state() const;
 
     void playing_ended() {}
-    void recording_begun() { m_recording = true; }
+    void recording_begun()
+    {
+        m_recording = true;
+        m_awaitingEnd = true;
+    }
     // The capture library's end notice: moves the recorded file into the result pool under the next
     // video name and announces it. frames is what the notice reports (0: nothing recorded, no file).
     void recording_ended(int frames, const QString& recordedFile);
+    // The recording flag of the update table: set by Record, cleared by Stop and by the end notice.
     bool is_recording() const { return m_recording; }
     void clear_recording() { m_recording = false; }
+    // A capture was started and its end notice (with the hand-over of the file) has not come yet. Stop
+    // clears is_recording() at once; this stays set until the file has been handed over.
+    bool awaiting_recording() const { return m_awaitingEnd; }
 
     // The action behind a button id; null for another id.
     Action* action_for(int controlId) const;
@@ -158,6 +166,7 @@ private:
 
     CaptureWindow* m_captureWindow = nullptr;
     bool m_recording = false;
+    bool m_awaitingEnd = false;
     Preview* m_preview;
     std::array<CBmpButton*, kSlots> m_buttons{};
     std::array<Preview_callback*, kSlots> m_callbacks{};

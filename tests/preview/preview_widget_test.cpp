@@ -194,6 +194,8 @@ private slots:
         QVERIFY2(indicator().startsWith(QStringLiteral("00:0")), qPrintable(indicator())); // the clock runs
         click(PreviewActions::kStopId);
         QVERIFY(!actions()->is_recording());
+        QVERIFY(m_preview->recording_pending()); // the file comes with the end notice
+        QTRY_VERIFY_WITH_TIMEOUT(!m_preview->recording_pending(), 5000);
 
         const QString target = ResultPoolDir() + QStringLiteral("/V00001.avi");
         QTRY_COMPARE_WITH_TIMEOUT(m_main->messages.size(), 1, 5000);
