@@ -254,6 +254,27 @@ void ClipPool_impl::remove_item(ClipObj* clip)
     Invalidate();
 }
 
+std::unique_ptr<ClipObj> ClipPool_impl::take_item(int index)
+{
+    if (index < 0 || index >= count()) return nullptr;
+    std::unique_ptr<ClipObj> clip = std::move(m_items[std::size_t(index)]);
+    m_items.erase(m_items.begin() + index);
+    if (clip.get() == m_current_item)
+        forget_current();
+    else if (m_current_item && m_current_index > index)
+        --m_current_index;
+    Invalidate();
+    return clip;
+}
+
+void ClipPool_impl::set_current(ClipObj* clip, int index)
+{
+    m_current_item = clip;
+    m_current_index = clip ? index : 0;
+    m_current_frame_hidden = false;
+    Invalidate();
+}
+
 void ClipPool_impl::clear()
 {
     m_items.clear();

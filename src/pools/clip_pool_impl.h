@@ -91,12 +91,16 @@ protected:
     // Repaints the cell of item i when it is shown.
     void invalidate_item(int i);
     void draw_item(QPainter& dc, int i, bool framed) const;
+    // For pools that reorder their clips themselves (the storyboard): takes the clip at index out of
+    // the sequence without destroying it (null for no such index), and sets the current clip.
+    std::unique_ptr<ClipObj> take_item(int index);
+    void set_current(ClipObj* clip, int index);
+    // The position of a clip of the pool, -1 for another.
+    int index_of(const ClipObj* clip) const;
 
 private:
     // Called after the list grew: the frame (when the parent is one) updates its navigator.
     void after_add(bool at_front);
-    // The position of a clip of the pool, -1 for another.
-    int index_of(const ClipObj* clip) const;
 
     std::deque<std::unique_ptr<ClipObj>> m_items;
     QPixmap m_background;

@@ -59,6 +59,13 @@ bool IsRed(QRgb c)
 
 } // namespace
 
+// The storyboard's view of a pool.
+class ReorderingPool : public ClipPool_impl
+{
+public:
+    std::unique_ptr<ClipObj> take(int i) { return take_item(i); }
+};
+
 class ClipPoolImplTest : public QObject
 {
     Q_OBJECT
@@ -66,7 +73,7 @@ class ClipPoolImplTest : public QObject
 private:
     std::unique_ptr<PoolHome> home;
     std::unique_ptr<MessageSink> window;
-    ClipPool_impl* pool = nullptr;
+    ReorderingPool* pool = nullptr;
     QStringList files;
 
     // A pool of n image clips, "0.bmp" first.
@@ -96,7 +103,7 @@ private slots:
     void init()
     {
         window = std::make_unique<MessageSink>();
-        pool = new ClipPool_impl;
+        pool = new ReorderingPool;
         pool->setParent(window.get());
         pool->init(window.get());
     }
@@ -207,6 +214,14 @@ private slots:
         BmpObj stranger;
         pool->remove_item(&stranger);
         QCOMPARE(pool->count(), 3);
+
+        // Taken out without being destroyed (the storyboard's reordering): the current index follows.
+        pool->highlight(2);
+        std::unique_ptr<ClipObj> taken = pool->take(0);
+        QCOMPARE(QFileInfo(taken->path()).fileName(), QStringLiteral("1.bmp"));
+        QCOMPARE(order(), (QList<int>{9, 3}));
+        QCOMPARE(pool->current_index(), 1);
+        QCOMPARE(pool->take(2), nullptr);
 
         pool->scroll_by(1);
         pool->clear();
