@@ -17,6 +17,8 @@
 #include "spinner_callback.h"
 #include "wnd_serializer.h"
 
+#include <QEvent>
+
 namespace {
 
 // Loads a skin picture named by the settings key of section "Bitmap" from the module directory.
@@ -116,6 +118,13 @@ bool ClipPool::create_spinners()
     }
     callback->Release();
     return ok;
+}
+
+bool ClipPool::event(QEvent* e)
+{
+    // The page's tooltip belongs to the page alone (see ClipPool_impl::event).
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) return true;
+    return CImage::event(e);
 }
 
 void ClipPool::write(Serializer& out) const

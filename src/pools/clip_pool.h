@@ -58,6 +58,9 @@ public:
     CBmpButton* up_spinner() const { return m_up; }
     CBmpButton* down_spinner() const { return m_down; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     bool create_slider();
     bool create_spinners();

@@ -325,6 +325,9 @@ bool ClipPool_impl::OnCommand(int id)
 
 bool ClipPool_impl::event(QEvent* e)
 {
+    // The page's tooltip belongs to the page alone, as the platform's tooltip tools are per window;
+    // over the grid the clip tips speak.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) return true;
     if (e->type() == WindowMessage::type()) {
         const auto* m = static_cast<WindowMessage*>(e);
         if (m->message() == kCommand && OnCommand(int(m->wParam()))) {

@@ -17,9 +17,12 @@
 #include "properties_db.h"
 #include "window_message.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <csignal>
@@ -383,6 +386,27 @@ private slots:
         });
         SendWindowMessage(page->pool()->grid(), ClipPool_impl::kCommand, ClipPool_impl::kPropertiesCommand);
         QCOMPARE(shown, images[2]);
+    }
+
+    // The page's tooltip covers the page itself; the grid and the frame add none (the clips have tips
+    // of their own), the slider and spinners have theirs.
+    void tooltips()
+    {
+        Pool_page* page = makePage();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(page->toolTip(), QStringLiteral("Video Page"));
+        QCOMPARE(page->pool()->slider()->toolTip(), QStringLiteral("Scroll items up/down"));
+        QCOMPARE(page->pool()->down_spinner()->toolTip(), QStringLiteral("Scroll items down"));
+        ClipPool_impl* grid = page->pool()->grid();
+        QHelpEvent overGrid(QEvent::ToolTip, QPoint(20, 20), grid->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(grid, &overGrid);
+        QVERIFY(!QToolTip::isVisible());
+        QHelpEvent overPage(QEvent::ToolTip, QPoint(2, 150), page->mapToGlobal(QPoint(2, 150)));
+        QApplication::sendEvent(page, &overPage);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Video Page"));
+        QToolTip::hideText();
     }
 
     // The frame's controls: spinners and slider move grid and slider together.
