@@ -17,8 +17,9 @@
 namespace {
 
 // Runs blocking scanner work on a worker thread while this thread keeps handling its events, so
-// windows repaint and Cancel can be pressed. Returns the work's result.
-template <typename Work> auto runOffThread(Work work) -> decltype(work())
+// windows repaint and Cancel can be pressed. Returns the work's result. When the application quits
+// meanwhile (which ends every running event loop), stop() makes the work end soon.
+template <typename Work> auto runOffThread(Work work, const std::function<void()>& stop) -> decltype(work())
 {
     std::optional<decltype(work())> result;
     std::atomic<bool> done = false;
@@ -28,9 +29,8 @@ template <typename Work> auto runOffThread(Work work) -> decltype(work())
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    // An application-wide exit ends every running loop; the scan still has to finish first.
-    while (!done)
-        loop.exec();
+    loop.exec();
+    if (!done) stop();
     worker.join();
     return std::move(*result);
 }
@@ -234,7 +234,7 @@ void SaneSource::finishOnePending()
     } else if (m_pending < 0) {
         // A sheet feeder says whether another sheet is there only by starting it.
         SANE_Handle h = m_device.handle();
-        const SANE_Status status = runOffThread([h] { return sane_start(h); });
+        const SANE_Status status = runOffThread([h] { return sane_start(h); }, [h] { sane_cancel(h); });
         m_pageStarted = status == SANE_STATUS_GOOD;
         if (!m_pageStarted) m_pending = 0;
     }
@@ -294,7 +294,8 @@ TW_UINT16 SaneSource::nativeTransfer(TW_HANDLE* handle)
     SANE_Handle h = m_device.handle();
     const bool started = m_pageStarted;
     const int dpi = m_device.resolution();
-    SaneImage image = runOffThread([h, started, dpi] { return ReadSaneImage(h, started, dpi); });
+    SaneImage image =
+        runOffThread([h, started, dpi] { return ReadSaneImage(h, started, dpi); }, [h] { sane_cancel(h); });
     m_pageStarted = false;
     m_busy = false;
 

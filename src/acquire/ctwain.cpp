@@ -192,36 +192,28 @@ void CTwain::NoteFailure(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg)
 
 bool CTwain::CallManager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
 {
-    if (!m_entry) {
-        m_returnCode = TWRC_FAILURE;
-        m_lastFailure = QStringLiteral("the TWAIN source manager is not loaded");
-        return false;
-    }
-    m_returnCode = m_entry(&m_appIdentity, nullptr, dg, dat, msg, data);
-    if (m_returnCode == TWRC_FAILURE) {
-        TW_STATUS status{};
-        m_conditionCode =
-            m_entry(&m_appIdentity, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS
-                ? status.ConditionCode
-                : TWCC_SUCCESS;
-        NoteFailure(dg, dat, msg);
-    }
-    ApplyTransition(dg, dat, msg, data);
-    return m_returnCode == TWRC_SUCCESS;
+    return Call(nullptr, dg, dat, msg, data);
 }
 
 bool CTwain::CallSource(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+{
+    return Call(&m_source, dg, dat, msg, data);
+}
+
+bool CTwain::Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
 {
     if (!m_entry) {
         m_returnCode = TWRC_FAILURE;
         m_lastFailure = QStringLiteral("the TWAIN source manager is not loaded");
         return false;
     }
-    m_returnCode = m_entry(&m_appIdentity, &m_source, dg, dat, msg, data);
+    m_returnCode = m_entry(&m_appIdentity, dest, dg, dat, msg, data);
+    // The condition says why a call failed; a failed status call has none, and a failed event
+    // offer is routine.
     if (m_returnCode == TWRC_FAILURE && dat != DAT_STATUS && dat != DAT_EVENT) {
         TW_STATUS status{};
         m_conditionCode =
-            m_entry(&m_appIdentity, &m_source, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS
+            m_entry(&m_appIdentity, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS
                 ? status.ConditionCode
                 : TWCC_SUCCESS;
         NoteFailure(dg, dat, msg);
@@ -324,7 +316,7 @@ bool CTwain::OpenManager(QWidget* parent)
 {
     if (m_state >= 3) return true;
     if (!LoadManager()) return false;
-    TW_HANDLE window = parent;
+    TW_HANDLE window = static_cast<QObject*>(parent);
     return CallManager(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window);
 }
 
@@ -371,7 +363,8 @@ int CTwain::Acquire(QWidget* parent)
     if (m_state < 5) {
         m_ui.ShowUI = m_showUI ? 1 : 0;
         m_ui.ModalUI = 0;
-        m_ui.hParent = window.data();
+        // Window handles are QObject pointers on this platform.
+        m_ui.hParent = static_cast<QObject*>(window.data());
         if (!CallSource(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &m_ui)) {
             ReportError(2);
             DropToState(saved, window);
@@ -523,7 +516,7 @@ bool CTwain::DropToState(int target, QWidget* parent)
         case 3: {
             // Closing the manager needs the window it was opened with.
             if (!parent) return false;
-            TW_HANDLE window = parent;
+            TW_HANDLE window = static_cast<QObject*>(parent);
             if (!CallManager(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window)) return false;
             break;
         }

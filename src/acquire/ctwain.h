@@ -82,6 +82,7 @@ protected:
 private:
     class EventOffer;
 
+    bool Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     void SetState(int state);
     void ApplyTransition(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     void NoteFailure(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg);
