@@ -2,7 +2,6 @@
 
 #include "app_paths.h"
 #include "app_profiles.h"
-#include "bitmap_file.h"
 #include "bmp_button_updater.h"
 #include "cbmp_button.h"
 #include "clip_obj.h"
@@ -12,23 +11,13 @@
 #include "pool_records.h"
 #include "pool_slider.h"
 #include "serializer.h"
+#include "skin_picture.h"
 #include "slider_auto_scroller.h"
 #include "slider_updater.h"
 #include "spinner_callback.h"
 #include "wnd_serializer.h"
 
 #include <QEvent>
-
-namespace {
-
-// Loads a skin picture named by the settings key of section "Bitmap" from the module directory.
-bool LoadSkinPicture(const char* key, QPixmap* picture)
-{
-    const QString name = SettingString("Bitmap", key, "");
-    return !name.isEmpty() && LoadBitmapFile(ModulePath(name), picture);
-}
-
-} // namespace
 
 ClipPool::ClipPool(QWidget* page)
 {

@@ -12,11 +12,10 @@
 #include "message_box.h"
 #include "pool_records.h"
 #include "properties_db.h"
+#include "skin_picture.h"
 #include "storyboard_clips.h"
 #include "window_message.h"
 #include "wnd_serializer.h"
-
-#include "bitmap_file.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -48,8 +47,7 @@ void ClipPool_impl::set_layout()
 
 bool ClipPool_impl::create_window(QWidget* parent)
 {
-    const QString name = SettingString("Bitmap", "Clip pool impl", "");
-    if (name.isEmpty() || !LoadBitmapFile(ModulePath(name), &m_background)) {
+    if (!LoadSkinPicture("Clip pool impl", &m_background)) {
         err_wnd() << "Cannot load background bitmap file for clip pool impl.\r\n";
         return false;
     }

@@ -3,7 +3,6 @@
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "avi_obj.h"
-#include "bitmap_file.h"
 #include "bmp_obj.h"
 #include "clip_pool.h"
 #include "error.h"
@@ -11,6 +10,7 @@
 #include "file_deserializer.h"
 #include "file_serializer.h"
 #include "message_box.h"
+#include "skin_picture.h"
 #include "window_shape.h"
 #include "wnd_serializer.h"
 
@@ -81,12 +81,6 @@ private:
     Serializer& m_target;
     qint64 m_bytes = 0;
 };
-
-bool LoadSkinPicture(const QString& key, QPixmap* picture)
-{
-    const QString name = SettingString("Bitmap", key, "");
-    return !name.isEmpty() && LoadBitmapFile(ModulePath(name), picture);
-}
 
 } // namespace
 
