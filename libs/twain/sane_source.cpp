@@ -294,10 +294,16 @@ TW_UINT16 SaneSource::nativeTransfer(TW_HANDLE* handle)
     SANE_Handle h = m_device.handle();
     const bool started = m_pageStarted;
     const int dpi = m_device.resolution();
+    m_stopRequested = false;
     SaneImage image =
-        runOffThread([h, started, dpi] { return ReadSaneImage(h, started, dpi); }, [h] { sane_cancel(h); });
+        runOffThread([h, started, dpi] { return ReadSaneImage(h, started, dpi); }, [this] { stopScan(); });
     m_pageStarted = false;
     m_busy = false;
+    // Some backends end a cancelled read like a finished one: the picture would be cut short.
+    if (m_stopRequested) {
+        image.status = SANE_STATUS_CANCELLED;
+        image.dib.reset();
+    }
 
     if (image.status == SANE_STATUS_GOOD) {
         *handle = image.dib.release();
@@ -350,11 +356,17 @@ void SaneSource::scanClicked()
     beginBatch();
 }
 
+void SaneSource::stopScan()
+{
+    m_stopRequested = true;
+    // SANE allows cancelling from any thread; the worker's read then ends.
+    sane_cancel(m_device.handle());
+}
+
 void SaneSource::cancelClicked()
 {
     if (m_busy) {
-        // SANE allows cancelling from any thread; the worker's read then ends as cancelled.
-        sane_cancel(m_device.handle());
+        stopScan();
         return;
     }
     if (m_state == 5) post(MSG_CLOSEDSREQ);

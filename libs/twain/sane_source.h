@@ -57,6 +57,7 @@ private:
     void post(TW_UINT16 message);
     void scanClicked();
     void cancelClicked();
+    void stopScan();
     QString chooseDevice(const SaneDeviceInfo& device);
     TW_UINT16 pendingCount() const;
 
@@ -67,11 +68,12 @@ private:
     DeviceLister m_lister;
     int m_state = 4;
     bool m_showUI = false;
-    bool m_busy = false;        // a scan runs on the worker thread
-    bool m_pageStarted = false; // sane_start already ran for the next page
-    bool m_cancelled = false;   // the user stopped the batch
-    int m_xferCount = -1;       // CAP_XFERCOUNT: -1 as many as there are
-    int m_pending = 0;          // transfers left in the batch; -1 unknown (sheet feeder)
+    bool m_busy = false;          // a scan runs on the worker thread
+    bool m_pageStarted = false;   // sane_start already ran for the next page
+    bool m_cancelled = false;     // the user stopped the batch
+    bool m_stopRequested = false; // the running scan was told to stop
+    int m_xferCount = -1;         // CAP_XFERCOUNT: -1 as many as there are
+    int m_pending = 0;            // transfers left in the batch; -1 unknown (sheet feeder)
     quint64 m_session = 0;
     TW_UINT16 m_condition = TWCC_SUCCESS;
     QPointer<ScanDialog> m_dialog;

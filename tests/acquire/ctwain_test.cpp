@@ -4,6 +4,7 @@
 #include "sane_test_setup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,6 +88,7 @@ private slots:
     void scanThroughTheSourceInterface();
     void cancellingInTheSourceInterfaceDropsBack();
     void cancelledTransferDeliversNothing();
+    void cancelDuringTheScanStopsIt();
     void failingTransferIsGivenUp();
     void missingManagerFailsSelectAndAcquire();
     void selectSourceRunsTheChoice();
@@ -185,6 +187,35 @@ void CTwainTest::cancelledTransferDeliversNothing()
 
     QVERIFY(twain.images.empty());
     // 7 after the cancelled transfer, 5 once it was ended.
+    QCOMPARE(twain.states, (States{2, 3, 4, 5, 6, 7, 5, 4, 3, 2, 1}));
+}
+
+void CTwainTest::cancelDuringTheScanStopsIt()
+{
+    // At 600 dpi with 50 ms after every buffer the scan lasts over 3 seconds unless it is stopped.
+    m_sane->setOptions({QStringLiteral("resolution 600"), QStringLiteral("read-delay true"),
+                        QStringLiteral("read-delay-duration 50000")});
+    RecordingTwain twain;
+    QWidget window;
+    bool windowWasDisabled = false;
+    clickInScanDialog(this, QStringLiteral("scanButton"), &window, &windowWasDisabled);
+    auto* cancelWhileBusy = new QTimer(this);
+    connect(cancelWhileBusy, &QTimer::timeout, this, [&twain, cancelWhileBusy] {
+        if (twain.State() != 6 || !visibleScanDialog()) return;
+        cancelWhileBusy->stop();
+        cancelWhileBusy->deleteLater();
+        // The scan runs inside the native transfer: only Cancel still works there.
+        QTimer::singleShot(200, visibleScanDialog(), [] {
+            visibleScanDialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        });
+    });
+    cancelWhileBusy->start(5);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(twain.Acquire(&window), 1);
+
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(twain.images.empty());
     QCOMPARE(twain.states, (States{2, 3, 4, 5, 6, 7, 5, 4, 3, 2, 1}));
 }
 
