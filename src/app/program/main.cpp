@@ -2,6 +2,7 @@
 #include "app_paths.h"
 #include "camera_override.h"
 #include "cinefold_app.h"
+#include "cmainframe.h"
 #include "gui_message_box.h"
 
 #include <QApplication>
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     InstallGuiMessageBox();
     quitOnSignals(qapp);
 
-    CCinefoldApp app;
+    CCinefoldApp app([] { return std::make_unique<CMainFrame>(); },
+                     [](QWidget* w) { static_cast<CMainFrame*>(w)->idle_update(); });
     if (app.InitInstance())
         exitCode = qapp.exec();
     else if (!app.anotherCopyRuns())
