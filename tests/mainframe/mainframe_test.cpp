@@ -6,6 +6,7 @@
 #include "bitmap_file.h"
 #include "camera_override.h"
 #include "cbmp_button.h"
+#include "ccursor.h"
 #include "clip_obj.h"
 #include "cmainframe.h"
 #include "control_id.h"
@@ -171,6 +172,9 @@ private slots:
         for (int id : {101, 102, 103})
             QCOMPARE(ControlId(frame->page(id)), id);
         QCOMPARE(frame->current_page(), frame->video_page());
+        // The pool's drag pointers come from the skin.
+        for (int id : {132, 133})
+            QVERIFY(CCursor().SetFromResource(id));
         // The buttons' tips are the window system's; the glyphs' own tips are off, so the transport
         // buttons' tips join the window's tooltips.
         QVERIFY(!CGlyph::GlyphTipsEnabled());
@@ -410,6 +414,14 @@ private slots:
         frame->idle_update();
         QVERIFY(Enabled(*frame, DeleteObject));
         QVERIFY(!Enabled(*frame, PreviewResult));
+    }
+
+    void miniButtonMinimises()
+    {
+        auto frame = build();
+        QVERIFY(frame);
+        click(*frame, MainButtonId::Mini);
+        QVERIFY(frame->isMinimized());
     }
 
     void systemCloseAsksFirst()
