@@ -232,7 +232,7 @@ void CaptureEngine::openSource(int rate)
         closeSource(failed, why);
 }
 
-void CaptureEngine::closeSource(SourceState state, const QString& detail)
+void CaptureEngine::closeSource(SourceState state, const QString& detail, bool endRecording)
 {
     const bool wasLive = m_source && m_state == SourceState::Live;
     if (m_source) m_source->close();
@@ -243,9 +243,8 @@ void CaptureEngine::closeSource(SourceState state, const QString& detail)
         std::lock_guard lock(m_mutex);
         recorder = m_recorder;
     }
-    // A recording cannot go on without its camera: it ends, keeping what it has. One still waiting
-    // for the camera to open goes on waiting.
-    if (recorder && wasLive) recorder->finish(RecordEnd::CameraLost);
+    // A recording cannot go on without its camera: it ends, keeping what it has.
+    if (recorder && wasLive && endRecording) recorder->finish(RecordEnd::CameraLost);
     setState(state, detail);
 }
 
@@ -280,7 +279,9 @@ void CaptureEngine::run()
         }
 
         if (reconnect) {
-            closeSource(connected ? SourceState::Idle : SourceState::Released, QString());
+            // A recording asked for just now goes on with the camera opened next.
+            closeSource(connected ? SourceState::Idle : SourceState::Released, QString(),
+                        !(armed && connected));
             if (connected) openSource(recorder ? rate : liveRate);
             retryAt = steadyMicros() + m_timing.retryUs;
             lastFrameUs = steadyMicros();

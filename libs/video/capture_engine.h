@@ -80,7 +80,7 @@ public:
 private:
     void run();
     void openSource(int rate);
-    void closeSource(SourceState state, const QString& detail);
+    void closeSource(SourceState state, const QString& detail, bool endRecording = true);
     void setState(SourceState state, const QString& detail);
     void deliver(SourceFrame& frame, const std::shared_ptr<AviRecorder>& recorder);
     bool decode(const AVPacket* packet);

@@ -118,10 +118,11 @@ struct Rig
 {
     CameraControl control;
     Events events;
-    CaptureEngine engine{
-        &events, QSize(352, 288),
-        [this](const QString&, QSize size) { return std::make_unique<FakeCamera>(&control, size); },
-        CaptureEngine::Timing{100000, 300000}};
+    CaptureEngine engine{&events, QSize(352, 288),
+                         [this](const QString& device, QSize size) {
+                             return device.isEmpty() ? nullptr : std::make_unique<FakeCamera>(&control, size);
+                         },
+                         CaptureEngine::Timing{100000, 300000}};
     Rig() { engine.setDevice(QStringLiteral("fake")); }
 };
 
@@ -192,8 +193,8 @@ TEST(CaptureEngine, RecordsAtItsOwnRateAndGoesBackToTheLiveRate)
     QTemporaryDir dir;
     OpenedRates rates;
     Events events;
-    CaptureEngine engine(&events, QSize(352, 288), [&rates](const QString&, QSize size) {
-        return std::make_unique<CountingCamera>(&rates, size);
+    CaptureEngine engine(&events, QSize(352, 288), [&rates](const QString& device, QSize size) {
+        return device.isEmpty() ? nullptr : std::make_unique<CountingCamera>(&rates, size);
     });
     engine.setLiveRate(25);
     engine.setDevice(QStringLiteral("fake"));
