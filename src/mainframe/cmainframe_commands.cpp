@@ -246,15 +246,17 @@ bool CMainFrame::stop_preview()
 {
     if (!m_preview) return true;
     m_preview->stop();
-    // A recording that was running ends on the capture thread and is then handed to the video pool:
-    // give it up to two seconds.
+    // A recording that was running ends on the capture thread; its file is handed over when the end
+    // notice arrives. Give it up to two seconds, then take the new file into the video pool before the
+    // window goes.
     QElapsedTimer waited;
     waited.start();
-    while (m_preview->actions() && m_preview->actions()->is_recording() && waited.elapsed() < 2000) {
+    while (m_preview->recording_pending() && waited.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
-    return m_preview->actions() && !m_preview->actions()->is_recording();
+    QCoreApplication::sendPostedEvents(this, WindowMessage::type());
+    return !m_preview->recording_pending();
 }
 
 void CMainFrame::close_request()

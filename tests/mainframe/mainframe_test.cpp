@@ -437,6 +437,22 @@ private slots:
         QVERIFY(!frame->isVisible());
     }
 
+    void closingWhileRecordingKeepsTheRecording()
+    {
+        auto frame = build();
+        QVERIFY(frame);
+        QWidget* record = FindControl(frame->preview(), 111);
+        QVERIFY(record);
+        QTest::mouseClick(record, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(frame->preview()->recording_pending(), 5000);
+        QTest::qWait(800); // a few frames
+        frame->close_request();
+        QVERIFY(!frame->preview()->recording_pending());
+        QCOMPARE(frame->video_page()->count(), 1);
+        QCOMPARE(frame->current_page(), frame->video_page());
+        QVERIFY(m_boxes->texts().isEmpty());
+    }
+
     void exitWritesThePoolsTheNextStartReads()
     {
         const QString leftOver = TempDir() + QStringLiteral("/left-over.tmp");
