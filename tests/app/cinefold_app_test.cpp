@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,6 +188,15 @@ private slots:
         if (!QFile::exists(program)) QSKIP("the cinefold program is not built");
         QTemporaryDir home;
         QTemporaryDir tmp;
+        // A program folder of its own: the profiles copied (the program may write them), the skin shared.
+        const QDir stage(qEnvironmentVariable("CINEFOLD_STAGE_DIR"));
+        for (const QFileInfo& entry : stage.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.isDir())
+                QFile::link(entry.filePath(), home.filePath(entry.fileName()));
+            else if (entry.suffix() == QLatin1String("ini") ||
+                     entry.fileName().contains(QLatin1String(".str.")))
+                QFile::copy(entry.filePath(), home.filePath(entry.fileName()));
+        }
         writeAll(home.filePath(QStringLiteral("Cinefold.log.txt")), {});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CINEFOLD_HOME"), home.path());
@@ -209,10 +219,11 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
 
-        // The first copy ends the normal way on SIGTERM and writes its exit line.
+        // The first copy ends the normal way on SIGTERM (even in a message box of a start-up without its
+        // skin) and writes its exit line.
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
-        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QVERIFY(readAll(home.filePath(QStringLiteral("Cinefold.log.txt"))).contains("Error::count == 0\r\n"));
         QVERIFY(!QFile::exists(socket));
     }

@@ -4,6 +4,7 @@
 #include "cinefold_app.h"
 #include "cmainframe.h"
 #include "gui_message_box.h"
+#include "message_box.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -15,6 +16,7 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+bool terminated = false;
 
 void onSignal(int)
 {
@@ -28,14 +30,16 @@ void quitOnSignals(QApplication& app)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        app.quit();
+        terminated = true;
+        // Message boxes from here on only print: nobody is there to answer them.
+        SetMessageBoxHandler({});
+        // exit() (unlike quit()) also works during start-up, and ends a modal box's loop as well.
+        QCoreApplication::exit(0);
     });
-    struct sigaction sa
-    {
-    };
+    struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
 
     CCinefoldApp app([] { return std::make_unique<CMainFrame>(); },
                      [](QWidget* w) { static_cast<CMainFrame*>(w)->idle_update(); });
-    if (app.InitInstance())
+    if (app.InitInstance() && !terminated)
         exitCode = qapp.exec();
     else if (!app.anotherCopyRuns())
         exitCode = 1;
