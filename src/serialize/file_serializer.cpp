@@ -18,10 +18,17 @@ FileSerializer::FileSerializer(const QString& path)
 FileSerializer::~FileSerializer()
 {
     if (!m_file.isOpen()) return;
-    if (m_failed || std::uncaught_exceptions() > m_exceptionsAtStart)
+    if (m_failed || std::uncaught_exceptions() > m_exceptionsAtStart || !flushed())
         m_file.cancelWriting();
     else
         m_file.commit();
+}
+
+bool FileSerializer::flushed()
+{
+    // QSaveFile::commit() renames the file into place even when its own last flush fails (a full disk),
+    // so the buffered bytes are flushed and checked here, before anything replaces the former file.
+    return m_file.flush() && m_file.error() == QFileDevice::NoError;
 }
 
 void FileSerializer::write(const char* data, qint64 size)
@@ -75,7 +82,8 @@ void FileSerializer::Close()
         m_failed = true;
         Raise(e);
     }
-    if (m_failed) {
+    if (m_failed || !flushed()) {
+        m_failed = true;
         m_file.cancelWriting();
         Raise(e);
     }

@@ -32,6 +32,7 @@ public:
     void Close();
 
 private:
+    bool flushed();
     void write(const char* data, qint64 size);
 
     QSaveFile m_file;

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 
@@ -170,6 +173,38 @@ TEST_F(FileFormat, FormerFileSurvivesAWriterThatDidNotFinish)
         EXPECT_EQ(raisedText([&] { out.PutLong(8); }), QStringLiteral("Warning! FileSerializer::PutLong()"));
     }
     EXPECT_EQ(readAll(path), QByteArray::fromHex("07000000"));
+}
+
+// A full disk, stood in for by a file-size limit: the buffered bytes fail to reach the file only when the
+// writer completes it, and the former file must stay whole.
+TEST_F(FileFormat, FormerFileSurvivesADiskThatFillsAtTheEnd)
+{
+    const QByteArray old(100, 'o');
+    writeAll(path, old);
+    const QByteArray big(4000, 'x');
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString closeText, destructorText;
+    {
+        FileSerializer out(path);
+        out.PutString(big); // fits in the file's buffer, so nothing fails yet
+        closeText = raisedText([&] { out.Close(); });
+    }
+    {
+        FileSerializer out(path);
+        out.PutString(big);
+        // no Close(): the destructor completes the file
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(closeText, QStringLiteral("Warning! FileSerializer::Close()"));
+    EXPECT_EQ(readAll(path), old);
 }
 
 } // namespace
