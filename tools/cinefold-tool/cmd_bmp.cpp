@@ -45,4 +45,7 @@ int run(const QStringList& args)
 }
 
 const ToolCommand command("bmp", kUsage, run);
+const ToolCommand bmpInfoCommand("bmp-info", "bmp-info FILE", [](const QStringList& args) {
+    return args.size() == 1 ? info(args[0]) : tool::usage("bmp-info FILE");
+});
 } // namespace

@@ -124,4 +124,14 @@ int run(const QStringList& args)
 }
 
 const ToolCommand command("movie", kUsage, run);
+
+// The short forms: "info MOVIE" and "frame MOVIE N OUT.bmp".
+const ToolCommand infoCommand("info", "info MOVIE", [](const QStringList& args) {
+    av_log_set_level(AV_LOG_ERROR);
+    return args.size() == 1 ? info(args[0]) : tool::usage("info MOVIE");
+});
+const ToolCommand frameCommand("frame", "frame MOVIE N OUT.bmp", [](const QStringList& args) {
+    av_log_set_level(AV_LOG_ERROR);
+    return args.size() == 3 ? frame(args[0], args[1], args[2]) : tool::usage("frame MOVIE N OUT.bmp");
+});
 } // namespace

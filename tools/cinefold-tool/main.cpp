@@ -7,6 +7,18 @@
 #include <cstdio>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+// Standard error carries one line saying why a command failed; the libraries' own chatter stays out of it
+// unless CINEFOLD_TOOL_VERBOSE is set.
+static void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 static void printHelp(FILE* to)
 {
     std::fprintf(to, "usage: cinefold-tool [--home DIR] COMMAND ARGS...\ncommands:\n");
@@ -19,6 +31,10 @@ int main(int argc, char** argv)
     // Commands that draw (frames, thumbnails) need a GUI application object but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("CINEFOLD_TOOL_VERBOSE")) {
+        qInstallMessageHandler(quietMessages);
+        av_log_set_level(AV_LOG_ERROR);
+    }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
