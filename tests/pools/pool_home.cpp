@@ -7,6 +7,7 @@
 #include "packed_dib.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -213,10 +214,21 @@ void ClickButton(QWidget* dialog, int id)
 
 void OnNextModal(std::function<void(QWidget*)> act)
 {
-    QTimer::singleShot(0, qApp, [act] {
+    // The dialog may not be modal yet when the event loop first turns (a loaded machine), so wait for it
+    // a while rather than act on nothing and leave it open.
+    auto* timer = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [act, timer, waited] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && waited->elapsed() < 5000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (!modal) return; // no dialog came: the test's own checks say so
         act(modal);
         // A dialog left open would hold the test: close whatever is still modal.
         if (QWidget* still = QApplication::activeModalWidget(); still && still == modal) still->close();
     });
+    timer->start(0);
 }
