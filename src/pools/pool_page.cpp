@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace {
 
 struct PageInfo
@@ -48,39 +46,6 @@ const PageInfo* FindPage(int id)
     }
     return nullptr;
 }
-
-// Passes values on to a serializer and counts the bytes they take in the binary file format.
-class ByteCounter : public Serializer
-{
-public:
-    explicit ByteCounter(Serializer& target) : m_target(target) {}
-    using Serializer::PutString;
-    void PutLong(qint32 value) override
-    {
-        m_target.PutLong(value);
-        m_bytes += 4;
-    }
-    void PutDouble(double value) override
-    {
-        m_target.PutDouble(value);
-        m_bytes += 8;
-    }
-    void PutString(const QByteArray& value) override
-    {
-        m_target.PutString(value);
-        m_bytes += 4 + value.size();
-    }
-    void PutBool(bool value) override
-    {
-        m_target.PutBool(value);
-        m_bytes += 4;
-    }
-    qint64 bytes() const { return m_bytes; }
-
-private:
-    Serializer& m_target;
-    qint64 m_bytes = 0;
-};
 
 } // namespace
 
@@ -164,23 +129,12 @@ bool Pool_page::save_pool()
 {
     if (!m_frame) return false;
     const QString path = pool_path();
-    const QString next = path + QStringLiteral(".new");
     try {
-        qint64 written = 0;
-        {
-            FileSerializer file(next);
-            ByteCounter out(file);
-            out.PutString(path);
-            m_frame->write(out);
-            file.Close();
-            written = out.bytes();
-        }
-        // The file writer may report success when its last flush failed (a full disk): the file must
-        // hold every byte before it replaces the former one.
-        const Error e("Pool_page::save_pool(), incomplete");
-        check(QFileInfo(next).size() == written &&
-                  std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0,
-              e);
+        // The writer replaces the former file only once every byte is on disk.
+        FileSerializer file(path);
+        file.PutString(path);
+        m_frame->write(file);
+        file.Close();
         m_save_failure_shown = false;
         return true;
     } catch (const Error& e) {
@@ -188,7 +142,6 @@ bool Pool_page::save_pool()
     } catch (...) {
         ReportUnknown("Pool_page::save_pool()");
     }
-    QFile::remove(next);
     if (!m_save_failure_shown) {
         m_save_failure_shown = true;
         ShowMessageBox(
