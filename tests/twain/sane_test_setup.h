@@ -73,6 +73,15 @@ inline bool SaneReportedParameters(const char* device, SANE_Parameters* out)
     bool ok = sane_open(device, &h) == SANE_STATUS_GOOD;
     if (ok) {
         ok = sane_start(h) == SANE_STATUS_GOOD && sane_get_parameters(h, out) == SANE_STATUS_GOOD;
+        // The test backend's reader thread is cancelled when a scan is cut short, and a thread cancelled
+        // inside malloc leaves the heap locked (a hang seen about one run in thirty): read the picture to
+        // its end, so the thread has finished before sane_cancel.
+        if (ok) {
+            SANE_Byte buffer[65536];
+            SANE_Int length = 0;
+            while (sane_read(h, buffer, sizeof buffer, &length) == SANE_STATUS_GOOD) {
+            }
+        }
         sane_cancel(h);
         sane_close(h);
     }
