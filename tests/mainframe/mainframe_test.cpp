@@ -1,6 +1,7 @@
 // The main window built from the program's own generated skin: its buttons, tooltips and shape, page
 // switching, new files reaching their pools within the limits, the idle availability of the buttons,
 // the close path and the pools that the next start reads back.
+#include "../support/test_files.h"
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "bitmap_file.h"
@@ -35,24 +36,6 @@ extern "C" {
 #include <memory>
 
 namespace {
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target)) return false;
-    }
-    return true;
-}
-
-QString ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 QPoint SkinPosition(const char* key)
 {

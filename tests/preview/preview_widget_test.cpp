@@ -1,6 +1,7 @@
 // The preview with the real libraries and the program's own skin: recording from the test camera,
 // handing recordings and snapshots over to the main window, the pool limits, showing clips with their
 // marks, playback that ends at the mark-out, stepping and the slider's mark band.
+#include "../support/test_files.h"
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "avi_obj.h"
@@ -56,25 +57,6 @@ protected:
         return QWidget::event(e);
     }
 };
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target)) return false;
-    }
-    return true;
-}
-
-QString ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 bool Enabled(PreviewActions* actions, int id)
 {
