@@ -10,5 +10,6 @@ QString FileReadError(const QString& path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) return {};
     const QString why = file.errorString();
-    return QStringLiteral("%1 cannot be opened: %2.").arg(path, why.isEmpty() ? QStringLiteral("Unknown error") : why);
+    return QStringLiteral("%1 cannot be opened: %2.")
+        .arg(path, why.isEmpty() ? QStringLiteral("Unknown error") : why);
 }
