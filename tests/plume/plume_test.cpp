@@ -74,6 +74,8 @@ private slots:
     void failuresAreSaidInWords_data();
     void failuresAreSaidInWords();
     void sendsAgainAfterFailureWithoutRetyping();
+    void encryptedConnections_data();
+    void encryptedConnections();
     void cancelStopsAServerThatHangs();
 
 private:
@@ -344,6 +346,78 @@ void PlumeTest::sendsAgainAfterFailureWithoutRetyping()
                  .toString()
                  .toLatin1(),
              Sha256(file));
+}
+
+void PlumeTest::encryptedConnections_data()
+{
+    QTest::addColumn<QString>("serverTls");
+    QTest::addColumn<int>("security");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("expected");
+    const int startTls = int(SmtpSecurity::StartTls), ssl = int(SmtpSecurity::Tls);
+    QTest::newRow("STARTTLS") << QStringLiteral("starttls") << startTls << true
+                              << QStringLiteral("The mail was sent.");
+    QTest::newRow("SMTPS") << QStringLiteral("ssl") << ssl << true << QStringLiteral("The mail was sent.");
+    QTest::newRow("server without STARTTLS")
+        << QString() << startTls << true
+        << QStringLiteral("The mail server 127.0.0.1:%1 does not offer an encrypted connection (STARTTLS).");
+    QTest::newRow("certificate not trusted")
+        << QStringLiteral("ssl") << ssl << false
+        << QStringLiteral("No secure connection could be made with the mail server 127.0.0.1:%1.");
+}
+
+void PlumeTest::encryptedConnections()
+{
+    QFETCH(QString, serverTls);
+    QFETCH(int, security);
+    QFETCH(bool, trusted);
+    QFETCH(QString, expected);
+    // A certificate of its own for 127.0.0.1, trusted through Plume's "ca file" setting.
+    const QString cert = m_dir.filePath(QStringLiteral("cert.pem")),
+                  key = m_dir.filePath(QStringLiteral("key.pem"));
+    if (!QFile::exists(cert)) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+    }
+    SmtpSink sink;
+    QVERIFY(sink.start(QStringLiteral("accept"), QStringLiteral("me"), QStringLiteral("right"), serverTls,
+                       cert, key));
+    SmtpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = sink.port();
+    s.security = SmtpSecurity(security);
+    s.user = QStringLiteral("me");
+    s.password = QStringLiteral("right");
+    s.from = QStringLiteral("me@example.org");
+    // Untrusted: an empty authority file, so neither ours nor the system's authorities vouch for it.
+    const QString none = m_dir.filePath(QStringLiteral("none.pem"));
+    QFile(none).open(QIODevice::WriteOnly);
+    s.caFile = trusted ? cert : none;
+    QVERIFY(s.Save(m_settings, nullptr));
+    const QString file = m_dir.filePath(QStringLiteral("CF_secret.exe"));
+    WriteNoise(file, 50000);
+
+    std::unique_ptr<ComposeWindow> window(compose(file));
+    QVERIFY(window->send());
+    QVERIFY(waitFinished(window.get()));
+    QCOMPARE(window->statusText(),
+             expected.contains(QStringLiteral("%1")) ? expected.arg(sink.port()) : expected);
+    QCOMPARE(sink.mails().size(), expected == QStringLiteral("The mail was sent.") ? 1 : 0);
+    if (!sink.mails().isEmpty())
+        QCOMPARE(sink.mails()
+                     .first()[QStringLiteral("attachments")]
+                     .toArray()
+                     .first()[QStringLiteral("sha256")]
+                     .toString()
+                     .toLatin1(),
+                 Sha256(file));
 }
 
 void PlumeTest::cancelStopsAServerThatHangs()

@@ -13,14 +13,19 @@
 class SmtpSink
 {
 public:
-    // mode "accept", "refuse" or "drop"; a user name makes it require that login.
-    bool start(const QString& mode, const QString& user = {}, const QString& password = {})
+    // mode "accept", "refuse" or "drop"; a user name makes it require that login. tls "starttls" or
+    // "ssl" with a certificate and its key in PEM files.
+    bool start(const QString& mode, const QString& user = {}, const QString& password = {},
+               const QString& tls = {}, const QString& cert = {}, const QString& key = {})
     {
         QStringList args{qEnvironmentVariable("CINEFOLD_SOURCE_DIR") +
                              QStringLiteral("/tests/plume/smtp_sink.py"),
                          QStringLiteral("--out"), m_out.path(), QStringLiteral("--mode"), mode};
         if (!user.isEmpty())
             args << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+        if (!tls.isEmpty())
+            args << QStringLiteral("--tls") << tls << QStringLiteral("--cert") << cert
+                 << QStringLiteral("--key") << key;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted(5000)) return false;

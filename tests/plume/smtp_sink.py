@@ -7,6 +7,7 @@ attachment, its file name, size and SHA-256 of the decoded bytes.
 --mode refuse   refuse every recipient with 550
 --mode drop     drop the connection when the mail's data has arrived, without an answer
 --user U --password P   require this login (plain connection allowed: the test is on loopback)
+--tls starttls|ssl --cert C --key K   offer STARTTLS (and require it), or speak TLS from the first byte
 """
 import argparse
 import logging
@@ -17,6 +18,7 @@ import email.policy
 import hashlib
 import json
 import os
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -68,6 +70,9 @@ def main():
     parser.add_argument("--mode", default="accept", choices=["accept", "refuse", "drop"])
     parser.add_argument("--user")
     parser.add_argument("--password")
+    parser.add_argument("--tls", default="none", choices=["none", "starttls", "ssl"])
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     args = parser.parse_args()
 
     def authenticate(server, session, envelope, mechanism, auth_data):
@@ -79,11 +84,18 @@ def main():
     kwargs = {"auth_require_tls": False, "data_size_limit": 0}
     if args.user:
         kwargs.update(authenticator=authenticate, auth_required=True)
+    context = None
+    if args.tls != "none":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+    if args.tls == "starttls":
+        kwargs.update(tls_context=context, require_starttls=True)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0))
+        loop.create_server(lambda: SMTP(handler, loop=loop, **kwargs), "127.0.0.1", 0,
+                           ssl=context if args.tls == "ssl" else None))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     # The test ends the sink by closing its standard input.
     loop.add_reader(sys.stdin, lambda: loop.stop() if not sys.stdin.readline() else None)
