@@ -67,8 +67,11 @@ void Btn_callback::dispatch(int id)
                                       {HelpFile()}));
         }
         break;
+    case SendMail:
+        // Its render and hand-over run at once, not from the queue.
+        frame->send_mail();
+        break;
     default:
-        // Send mail runs its render and hand-over at once; it comes with the mail delivery.
         break;
     }
 }

@@ -7,8 +7,8 @@
 class CMainFrame;
 
 // The one callback of the main window's seventeen buttons. A click queues the button's command
-// message to the main window; minimise and help act at once, and the exit button queues the close
-// request, so every command runs after the click has been handled.
+// message to the main window; minimise, help and send mail act at once, and the exit button queues
+// the close request.
 class Btn_callback : public CCallback
 {
 public:

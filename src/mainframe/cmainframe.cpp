@@ -8,6 +8,7 @@
 #include "cbmp_button.h"
 #include "ccursor.h"
 #include "cglyph.h"
+#include "clip_obj.h"
 #include "error.h"
 #include "main_buttons.h"
 #include "message_box.h"
@@ -19,9 +20,11 @@
 #include <QBitmap>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSessionManager>
 
 #include <exception>
 #include <new>
@@ -74,6 +77,11 @@ CMainFrame::CMainFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     if (LoadBitmapFile(ModulePath(SettingString("Bitmap", "Main window", "")), &size)) resize(size.size());
     SetOwner(this);
     if (!OnCreate()) Raise(Error("CMainFrame()"));
+    // A log-off or shutdown is never refused (the session manager is not asked to cancel); the
+    // program makes sure it loses nothing instead.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { session_ending(); });
 }
 
 CMainFrame::~CMainFrame()

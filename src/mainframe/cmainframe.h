@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ctwain.h"
+#include "main_availability.h"
+#include "main_progress.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -12,6 +14,8 @@
 
 class Btn_callback;
 class CBmpButton;
+class ClipObj;
+class QSessionManager;
 class Pool_page;
 class Preview;
 class UI_updater;
@@ -57,15 +61,46 @@ public:
     // movie (result pool). Within the pool's size limit the file becomes the pool's first clip and its
     // page the current page.
     void add_new_file(int message, const QString& path);
-    // The close path (the exit button's close request): temporary files, the preview stopped, then
-    // the window closes and the application ends.
-    void close_request();
+    // The close path (the exit button's close request): temporary files, the preview stopped, the
+    // storyboard's question about an unrendered project (Cancel keeps the program running), then the
+    // window closes and the application ends. True when the window closed.
+    bool close_request();
     // The window system's close command: refused while recording, playing or busy; with an empty
     // storyboard the user confirms. True when the close path ran.
     bool system_close();
+    // The desktop session ends (log-off, shutdown): it is never refused, and asks nothing; the
+    // recording is handed over, the pools are written and the temporary files go, so the session's
+    // end loses nothing.
+    void session_ending();
 
-    bool busy() const { return m_busy; }
+    // The commands of the buttons, each also reached by its message.
+    void insert_image();
+    void delete_object();
+    void new_story();
+    void delete_clip();
+    void render();
+    // The send mail button: renders first when the storyboard needs it, then mails the movie.
+    void send_mail();
+    // Hands a file to the mail delivery (message 0x407).
+    void send_file(const QString& path);
+    void select_device();
+    void acquire_image();
+    void preferences();
+    void preview_result();
+    void return_to_bluecast();
+
+    // The file the send mail command would mail: none for an empty storyboard, the clip's own file for
+    // one whole untrimmed video, else the rendered movie. *renderNeeded when a render must come first.
+    QString output_file(bool* renderNeeded) const;
+
+    // What the availability of the buttons depends on, read from the children now.
+    MainAvailability::State availability_state() const;
+
+    bool busy() const { return m_progress.busy(); }
+    bool twain_chosen() const { return m_twainChosen; }
+    bool leaving() const { return m_leaving; }
     bool updates_ready() const { return m_updatesReady; }
+    const QString& last_status() const { return m_progress.last_status(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -73,6 +108,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Each image the TWAIN source transfers: a new file of the image pool.
+    void ReceiveImage(PackedDib dib) override;
 
 private:
     struct ReleaseCallback
@@ -97,10 +134,21 @@ private:
     void register_glyph_tips();
     void destroy_buttons(std::initializer_list<int> ids);
 
-    bool handle_message(int message, qintptr wParam, const QString& text);
+    bool handle_message(int message, qintptr wParam, qintptr lParam, const QString& text);
     bool stop_preview();
-    // The state inputs of the button availability.
     bool preview_quiet() const;
+    // The pool's limit reached: says so and gives true.
+    bool pool_full(int page) const;
+    void indicator_text(const QString& text);
+    // The storyboard's side of the commands. story_query: the question about an unrendered project
+    // (Yes renders), then the storyboard emptied; false when the user cancelled.
+    bool story_query(bool mayCancel);
+    // The storyboard's inputs of the availability: has clips, highlighted clip, one whole video.
+    void story_state(MainAvailability::State* state) const;
+    void story_idle_update();
+    void story_unhighlight();
+    // Plays a movie of a pool in the clip view, which closes it when it ends or is stopped.
+    void play_movie(const ClipObj& clip);
 
     QPixmap m_main;
     QPixmap m_mainMask;
@@ -119,8 +167,12 @@ private:
     bool m_tooltips = false;
     std::map<int, std::unique_ptr<UI_updater>> m_updaters; // by button id
 
-    bool m_busy = false;
+    MainProgress m_progress;
     bool m_twainChosen = false;
     bool m_updatesReady = false;
     bool m_closing = false;
+    bool m_leaving = false; // returning to the companion program: the close path asks nothing
+    // The movie the preview result command plays: the main window's own copy of the pool's clip, so
+    // a clip deleted from its pool meanwhile is never reached through the preview.
+    std::unique_ptr<ClipObj> m_previewed;
 };

@@ -18,13 +18,11 @@
 #include "window_message.h"
 #include "wnd_serializer.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <exception>
+#include <optional>
 
 static_assert(MainMessage::NewRecording == PreviewActions::kRecordedMessage);
 static_assert(MainMessage::NewSnapshot == PreviewActions::kSnapshotMessage);
@@ -102,7 +100,7 @@ bool CMainFrame::event(QEvent* event)
     if (event->type() != WindowMessage::type()) return QWidget::event(event);
     const auto* m = static_cast<const WindowMessage*>(event);
     try {
-        handle_message(m->message(), m->wParam(), m->text());
+        handle_message(m->message(), m->wParam(), m->lParam(), m->text());
     } catch (const Error& e) {
         ::ReportError("CMainFrame::OnCommand()", e);
     } catch (const std::exception& e) {
@@ -114,24 +112,81 @@ bool CMainFrame::event(QEvent* event)
     return true;
 }
 
-bool CMainFrame::handle_message(int message, qintptr wParam, const QString& text)
+bool CMainFrame::handle_message(int message, qintptr wParam, qintptr lParam, const QString& text)
 {
+    using namespace MainMessage;
+    std::optional<QString> progressText;
+    if (m_progress.handle(message, wParam, lParam, &progressText)) {
+        if (progressText) indicator_text(*progressText);
+        return true;
+    }
     switch (message) {
-    case MainMessage::SelectPage:
+    case SelectPage:
         select_page(int(wParam));
         return true;
-    case MainMessage::NewRecording:
-    case MainMessage::NewSnapshot:
-    case MainMessage::NewMovie:
+    case NewRecording:
+    case NewSnapshot:
+    case NewMovie:
         add_new_file(message, text);
         return true;
-    case MainMessage::CloseRequest:
+    case InsertImage:
+        insert_image();
+        return true;
+    case DeleteObject:
+        delete_object();
+        return true;
+    case NewStory:
+        new_story();
+        return true;
+    case DeleteClip:
+        delete_clip();
+        return true;
+    case Render:
+        render();
+        return true;
+    case SendMailFile:
+        send_file(text);
+        return true;
+    case SelectDevice:
+        select_device();
+        return true;
+    case AcquireImage:
+        acquire_image();
+        return true;
+    case Preferences:
+        preferences();
+        return true;
+    case PreviewResult:
+        preview_result();
+        return true;
+    case ReturnToBluecast:
+        return_to_bluecast();
+        return true;
+    case CloseRequest:
         close_request();
         return true;
     default:
-        // The pool, storyboard, TWAIN, mail and preference commands join here as their parts arrive.
         return false;
     }
+}
+
+void CMainFrame::indicator_text(const QString& text)
+{
+    if (m_preview) m_preview->indicator_text(text);
+}
+
+bool CMainFrame::pool_full(int pageId) const
+{
+    const NewFileRule* rule = nullptr;
+    for (const NewFileRule& r : kNewFileRules) {
+        if (r.page == pageId) rule = &r;
+    }
+    Pool_page* target = page(pageId);
+    if (!rule || !target) return false;
+    const int count = target->count();
+    if (count < SettingInt("Pool param", rule->limitKey, rule->limitDefault)) return false;
+    ShowMessageBox(LimitText(pageId, count));
+    return true;
 }
 
 // --- new files --------------------------------------------------------------------------------------
@@ -188,110 +243,38 @@ void CMainFrame::add_new_file(int message, const QString& path)
 
 // --- the idle update --------------------------------------------------------------------------------
 
+MainAvailability::State CMainFrame::availability_state() const
+{
+    MainAvailability::State s;
+    const ClipView* view = m_preview ? m_preview->clip_view() : nullptr;
+    s.recording = m_preview && m_preview->actions() && m_preview->actions()->is_recording();
+    s.closeWhenFinished = view && view->close_when_finished();
+    s.closeWhenStopped = view && view->close_when_stopped();
+    s.playing = view && view->is_playing();
+    s.busy = busy();
+    s.twainChosen = m_twainChosen;
+    story_state(&s);
+    s.currentClip = m_currentPage && m_currentPage->current_item();
+    s.imagePage = m_currentPage && m_currentPage == m_imagePage;
+    return s;
+}
+
 bool CMainFrame::preview_quiet() const
 {
-    if (!m_preview) return true;
-    const ClipView* view = m_preview->clip_view();
-    const bool recording = m_preview->actions() && m_preview->actions()->is_recording();
-    return !recording &&
-           !(view && (view->close_when_finished() || view->close_when_stopped() || view->is_playing()));
+    return MainAvailability::quiet(availability_state());
 }
 
 void CMainFrame::idle_update()
 {
     if (!m_updatesReady) return;
-    const ClipView* view = m_preview ? m_preview->clip_view() : nullptr;
-    const bool R = m_preview && m_preview->actions() && m_preview->actions()->is_recording();
-    const bool F = view && view->close_when_finished();
-    const bool S = view && view->close_when_stopped();
-    const bool P = view && view->is_playing();
-    const bool B = m_busy;
-    const bool T = m_twainChosen;
-    // The storyboard's inputs: it has clips, a highlighted clip, is one whole video clip. There is no
-    // storyboard on this window yet, so it is empty.
-    const bool E = false, H = false, W = false;
-    const bool C = m_currentPage && m_currentPage->current_item();
-    const bool I = m_currentPage && m_currentPage == m_imagePage;
-    const bool Q = !R && !F && !S && !P;
-    const bool still = !F && !S && !P; // nothing plays, whether or not it records
-
-    using namespace MainButtonId;
-    const std::pair<int, bool> enabled[] = {
-        {Render, Q && E && !W},
-        {SendMail, Q && E && !B},
-        {InsertImage, Q && !B},
-        {SelectDevice, Q && !B},
-        {AcquireImage, Q && T && !B},
-        {PreviewResult, still && !I && C && !B},
-        {Exit, Q && !B},
-        {DeleteObject, still && C && !B},
-        {NewStory, still && E && !B},
-        {DelClip, still && E && H && !B},
-        {Bluecast, Q && !B},
-    };
-    for (const auto& [id, on] : enabled) {
+    const MainAvailability::State state = availability_state();
+    for (const auto& [id, on] : MainAvailability::by_id(MainAvailability::decide(state))) {
         auto it = m_updaters.find(id);
         if (it != m_updaters.end()) it->second->Update(on);
     }
-
     for (Pool_page* p : {m_videoPage, m_imagePage, m_resultPage}) {
-        if (p) p->update_controls(P);
+        if (p) p->update_controls(state.playing);
     }
     if (m_preview) m_preview->idle_refresh();
-}
-
-// --- the way out ------------------------------------------------------------------------------------
-
-bool CMainFrame::stop_preview()
-{
-    if (!m_preview) return true;
-    m_preview->stop();
-    // A recording that was running ends on the capture thread; its file is handed over when the end
-    // notice arrives. Give it up to two seconds, then take the new file into the video pool before the
-    // window goes.
-    QElapsedTimer waited;
-    waited.start();
-    while (m_preview->recording_pending() && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    QCoreApplication::sendPostedEvents(this, WindowMessage::type());
-    return !m_preview->recording_pending();
-}
-
-void CMainFrame::close_request()
-{
-    if (m_closing) return;
-    if (SettingInt("debug", "delete temp files", 1) == 1) DeleteTempFiles();
-    stop_preview();
-    // The storyboard asks here whether an unrendered project should be rendered first.
-    m_closing = true;
-    close();
-    // The application ends with its main window; it deletes the window, whose pages write the pools.
-    QCoreApplication::quit();
-}
-
-bool CMainFrame::system_close()
-{
-    if (m_closing || !preview_quiet() || m_busy) return false;
-    // With an empty storyboard nothing would ask the user, so the program asks before it goes.
-    if (ShowMessageBox(LangString("Common", "Query quit", "Do you want to quit?"), MsgButtons::YesNo,
-                       MsgIcon::Question) != MsgResult::Yes)
-        return false;
-    close_request();
-    return true;
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    // The close path decides; it closes the window again once it is done.
-    event->ignore();
-    if (event->spontaneous())
-        system_close();
-    else
-        close_request();
+    story_idle_update();
 }

@@ -19,6 +19,17 @@ constexpr int NewRecording = 0x40D; // text: a recorded video, for the video poo
 constexpr int PreviewResult = 0x40E;
 constexpr int ReturnToBluecast = 0x40F;
 constexpr int NewSnapshot = 0x410; // text: a snapshot, for the image pool
+// Progress of long operations. Begin messages carry the total in lParam, progress messages the
+// amount done in wParam; the main window is busy from a begin message to its end message.
+constexpr int RenderBegin = 0x1400;
+constexpr int RenderProgress = 0x1401;
+constexpr int RenderEnd = 0x1402;
+constexpr int ConvertBegin = 0x2400;
+constexpr int ConvertProgress = 0x2401; // ignored
+constexpr int ConvertEnd = 0x2402;
+constexpr int CompressBegin = 0x4032;
+constexpr int CompressProgress = 0x4033;
+constexpr int CompressEnd = 0x4034;
 // The close request the exit button queues (the window system's own close message).
 constexpr int CloseRequest = 0x0010;
 } // namespace MainMessage
