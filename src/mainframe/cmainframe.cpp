@@ -11,6 +11,7 @@
 #include "clip_obj.h"
 #include "error.h"
 #include "main_buttons.h"
+#include "main_output_host.h"
 #include "message_box.h"
 #include "pool_page.h"
 #include "preview.h"
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     QPixmap size;
     if (LoadBitmapFile(ModulePath(SettingString("Bitmap", "Main window", "")), &size)) resize(size.size());
     SetOwner(this);
+    m_output = std::make_unique<Main_output_host>(this);
     if (!OnCreate()) Raise(Error("CMainFrame()"));
     // A log-off or shutdown is never refused (the session manager is not asked to cancel); the
     // program makes sure it loses nothing instead.

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Btn_callback;
+class Main_output_host;
 class CBmpButton;
 class ClipObj;
 class QSessionManager;
@@ -101,6 +102,8 @@ public:
     bool leaving() const { return m_leaving; }
     bool updates_ready() const { return m_updatesReady; }
     const QString& last_status() const { return m_progress.last_status(); }
+    // The file most recently handed to a mail client.
+    QString last_mailed() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -112,6 +115,8 @@ protected:
     void ReceiveImage(PackedDib dib) override;
 
 private:
+    friend class Main_output_host;
+
     struct ReleaseCallback
     {
         void operator()(Btn_callback* callback) const;
@@ -175,4 +180,6 @@ private:
     // The movie the preview result command plays: the main window's own copy of the pool's clip, so
     // a clip deleted from its pool meanwhile is never reached through the preview.
     std::unique_ptr<ClipObj> m_previewed;
+    // Packing and mailing reach the window through it; it keeps the file mailed last.
+    std::unique_ptr<Main_output_host> m_output;
 };

@@ -3,9 +3,11 @@
 #include "app_profiles.h"
 #include "cmainframe.h"
 #include "main_messages.h"
+#include "main_output_host.h"
 #include "message_box.h"
 #include "pool_page.h"
 #include "preview.h"
+#include "send_mail.h"
 #include "window_message.h"
 
 // Until the storyboard stands on the window it is empty: nothing to ask, render or mail.
@@ -62,10 +64,15 @@ void CMainFrame::send_mail()
     SendWindowMessage(this, MainMessage::SendMailFile, 0, 0, file);
 }
 
-// The hand-over to the mail delivery: the one call point for it.
 void CMainFrame::send_file(const QString& path)
 {
-    Q_UNUSED(path);
+    if (path.isEmpty() || !m_output) return;
+    SendMail(*m_output, path);
+}
+
+QString CMainFrame::last_mailed() const
+{
+    return m_output ? m_output->last_mailed() : QString();
 }
 
 // The preferences dialog: the one call point for it.

@@ -1,7 +1,6 @@
 // The main window built from the program's own generated skin: its buttons, tooltips and shape, page
 // switching, new files reaching their pools within the limits, the idle availability of the buttons,
 // the close path and the pools that the next start reads back.
-#include "../support/test_files.h"
 #include "app_paths.h"
 #include "app_profiles.h"
 #include "bitmap_file.h"
@@ -13,6 +12,7 @@
 #include "control_id.h"
 #include "dib_file.h"
 #include "error.h"
+#include "frame_home.h"
 #include "main_buttons.h"
 #include "main_messages.h"
 #include "message_box.h"
@@ -22,10 +22,6 @@
 #include "preview.h"
 #include "profile.h"
 #include "window_message.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,7 +51,7 @@ class MainFrameTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
+    FrameHome m_files;
     QString m_picture;
     QString m_movie;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -90,31 +86,9 @@ class MainFrameTest : public QObject
 private slots:
     void initTestCase()
     {
-        av_log_set_level(AV_LOG_ERROR);
-        QVERIFY(m_home.isValid());
-        qputenv("CINEFOLD_HOME", QFile::encodeName(m_home.path()));
-        qputenv("TMPDIR", QFile::encodeName(m_home.path()));
-        // The program's own skin, settings and texts, as the build staged them.
-        const QString stage = qEnvironmentVariable("CINEFOLD_STAGE_DIR");
-        for (const char* name : {"qCinefold.ini", "qCinefold.str.us"})
-            QVERIFY(
-                QFile::copy(stage + QLatin1Char('/') + QLatin1String(name), ModulePath(QLatin1String(name))));
-        QVERIFY(CopyTree(stage + QStringLiteral("/skin"), ModulePath(QStringLiteral("skin"))));
-        QFile log(ModulePath(QStringLiteral("Cinefold.error.txt")));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.close();
-        QVERIFY(MakeTempDir());
-        SetCameraOverride(QStringLiteral("test"));
-
-        m_picture = m_home.filePath(QStringLiteral("picture.bmp"));
-        QImage img(64, 48, QImage::Format_RGB32);
-        img.fill(Qt::darkCyan);
-        QCOMPARE(WriteDibFile(m_picture, PackedDib::fromImage(img)), 1);
-        MovieWriter::Settings s;
-        s.size = QSize(176, 144);
-        QString why;
-        m_movie = m_home.filePath(QStringLiteral("movie.avi"));
-        QVERIFY2(MovieWriter::writeStamped(m_movie, s, 10, &why), qPrintable(why));
+        m_files.setUp();
+        m_picture = m_files.picture;
+        m_movie = m_files.movie;
     }
 
     void init()
@@ -171,7 +145,7 @@ private slots:
     void tooltipsFallBackToTheirDefaults()
     {
         // A language file without a "tooltip" section.
-        const QString bare = m_home.filePath(QStringLiteral("bare.str.us"));
+        const QString bare = m_files.filePath(QStringLiteral("bare.str.us"));
         QFile f(bare);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Common]\r\nStand by=Ready\r\n");
@@ -322,9 +296,9 @@ private slots:
     {
         auto frame = build();
         QVERIFY(frame);
-        const QString gone = m_home.filePath(QStringLiteral("gone.bmp"));
+        const QString gone = m_files.filePath(QStringLiteral("gone.bmp"));
         frame->add_new_file(MainMessage::NewSnapshot, gone);
-        frame->add_new_file(MainMessage::NewMovie, m_home.filePath(QStringLiteral("gone.avi")));
+        frame->add_new_file(MainMessage::NewMovie, m_files.filePath(QStringLiteral("gone.avi")));
         const QStringList texts = m_boxes->texts();
         QCOMPARE(texts.size(), 2);
         QVERIFY(texts[0].startsWith(gone + QLatin1Char('\n')));
