@@ -18,7 +18,9 @@
 #include "storyboard_clips.h"
 #include "wnd_serializer.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 
 void CMainFrame::insert_image()
 {
@@ -27,6 +29,9 @@ void CMainFrame::insert_image()
         LangString("Insert image dialog", "title", "Insert image"),
         LangString("Insert image dialog", "filter", "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
         this);
+    // The user's pictures are where a picture to insert is looked for first.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog.setDirectory(QDir(pictures).exists() ? pictures : QDir::homePath());
     dialog.selectFile(QStringLiteral("*.bmp"));
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.GetPathName();
