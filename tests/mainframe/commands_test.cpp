@@ -21,6 +21,7 @@
 #include "window_message.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -275,6 +276,37 @@ private slots:
         click(*again, MainButtonId::Bluecast);
         QTRY_VERIFY_WITH_TIMEOUT(!again->isVisible(), 3000);
         QVERIFY(m_boxes->texts().isEmpty());
+    }
+
+    void aFileToMailReachesTheDesktopsMailClient()
+    {
+        // The desktop's client, chosen once and for all; a fake xdg-email notes its arguments.
+        QVERIFY(SettingsProfile().WriteProfileString("Preference", "MailClient", QStringLiteral("1")));
+        QVERIFY(SettingsProfile().WriteProfileString("Preference", "MailClient.NotShowAgain",
+                                                     QStringLiteral("1")));
+        QVERIFY(SettingsProfile().WriteProfileString("MailText db", "Not show again", QStringLiteral("1")));
+        const QString bin = m_home.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString args = m_home.filePath(QStringLiteral("xdg-email.args"));
+        WriteScript(bin + QStringLiteral("/xdg-email"),
+                    "for a in \"$@\"; do echo \"$a\"; done > '" + QFile::encodeName(args) + "'\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+
+        auto frame = build();
+        QVERIFY(frame);
+        // What the pool's clip menu sends.
+        PostWindowMessage(frame.get(), MainMessage::SendMailFile, 0, 0, m_home.picture);
+        QCoreApplication::processEvents();
+        qputenv("PATH", path);
+
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(boxes()));
+        const QString copy = TempDir() + QStringLiteral("/CF_picture.bmp");
+        QCOMPARE(ReadAll(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("--attach"), copy}));
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(frame->last_mailed(), m_home.picture);
+        QCOMPARE(indicator(*frame), LangString("Common", "Stand by", "?"));
     }
 
     void theSessionsEndIsNeverRefused()
