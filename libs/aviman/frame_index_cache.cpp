@@ -30,7 +30,9 @@ bool identify(const QString& path, FileIdentity* id)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     struct stat st;
-    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0) return false;
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
     id->path = canonical;
     id->device = st.st_dev;
     id->inode = st.st_ino;
@@ -107,7 +109,9 @@ std::shared_ptr<const FrameIndex> get(const QString& path, QString* error, const
 {
     FileIdentity id;
     if (!identify(path, &id)) {
-        if (error) *error = QStringLiteral("no such file: %1").arg(path);
+        if (error)
+            *error = QFileInfo::exists(path) ? QStringLiteral("not a plain file: %1").arg(path)
+                                             : QStringLiteral("no such file: %1").arg(path);
         return nullptr;
     }
     std::unique_lock guard(lock());

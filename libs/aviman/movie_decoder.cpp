@@ -36,7 +36,11 @@ bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bo
     m_stream = -1;
     m_drained = false;
     m_cancel = cancel;
-    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("no such file: %1").arg(path));
+    // FFmpeg would wait on a FIFO for ever and read a device without end: only plain files are movies.
+    if (const QFileInfo info(path); !info.exists())
+        return fail(QStringLiteral("no such file: %1").arg(path));
+    else if (!info.isFile())
+        return fail(QStringLiteral("not a plain file: %1").arg(path));
 
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return fail(QStringLiteral("out of memory"));

@@ -7,17 +7,38 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void DeleteTempFiles()
 {
-    const QDir dir(TempDir());
-    const QString lock = PathFileName(SingleInstanceLockFile());
-    const QString socket = PathFileName(SingleInstanceSocket());
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        // The lock file of QLockFile may have a companion while it is being taken.
-        if (name == socket || name.startsWith(lock)) continue;
-        QFile::remove(dir.filePath(name));
+    if (!MakeTempDir()) return;
+    // Everything below goes through this one handle of the folder, so nothing can swap it for a link
+    // between the check and the deletions.
+    const int dirFd =
+        ::open(QFile::encodeName(TempDir()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return;
+    struct stat st
+    {
+    };
+    if (::fstat(dirFd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        ::close(dirFd);
+        return;
     }
+    DIR* dir = ::fdopendir(dirFd); // owns dirFd from here on
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const uid_t me = ::getuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        // Only regular files of this user: never a link (nor what it points at), a folder or a socket.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == me) ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool ShowHelp()

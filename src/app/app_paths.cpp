@@ -1,6 +1,7 @@
 #include "app_paths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -81,25 +82,135 @@ QString ResultPoolDir()
     return ModuleDir() + ResultPoolSubdir();
 }
 
+namespace {
+// The private temporary directory chosen for the current environment.
+struct TempDirChoice
+{
+    QString tmpdir; // the $TMPDIR and $XDG_RUNTIME_DIR it was chosen for
+    QString runtimeDir;
+    QString path;      // empty until chosen
+    bool made = false; // made by mkdtemp for this process: removed again at exit
+    QString notice;
+};
+
+TempDirChoice& tempChoice()
+{
+    static TempDirChoice choice;
+    return choice;
+}
+
+// A directory of ours, not a link, that nobody else may enter: tightened to 0700 when it is ours.
+bool isPrivateDir(const QByteArray& dir, bool tighten)
+{
+    struct stat st
+    {
+    };
+    // lstat: a symbolic link planted under the name is not our directory.
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 077) != 0 && (!tighten || ::chmod(dir.constData(), 0700) != 0)) return false;
+    return true;
+}
+
+QString runtimeDir()
+{
+    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !dir.startsWith(QLatin1Char('/'))) return {};
+    return isPrivateDir(QFile::encodeName(dir), false) ? withoutTrailingSlash(dir) : QString();
+}
+
+QString systemTempBase()
+{
+    const QString base = qEnvironmentVariable("TMPDIR");
+    return withoutTrailingSlash(base.isEmpty() ? QStringLiteral("/tmp") : base);
+}
+
+// A fresh private folder: mkdtemp makes it with mode 0700 under a name nobody could have planted.
+QString makeFreshDir()
+{
+    QStringList bases;
+    if (const QString runtime = runtimeDir(); !runtime.isEmpty()) bases << runtime;
+    bases << systemTempBase() << QStringLiteral("/tmp");
+    for (const QString& base : bases) {
+        QByteArray pattern = QFile::encodeName(base + QStringLiteral("/q_temp-%1-XXXXXX").arg(::getuid()));
+        if (::mkdtemp(pattern.data())) return QFile::decodeName(pattern);
+    }
+    return {};
+}
+
+TempDirChoice& chooseTempDir()
+{
+    TempDirChoice& choice = tempChoice();
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!choice.path.isEmpty() && choice.tmpdir == tmpdir && choice.runtimeDir == runtime &&
+        isPrivateDir(QFile::encodeName(choice.path), false))
+        return choice;
+    choice = {tmpdir, runtime, {}, false, {}};
+    const QString wanted = DefaultTempDir();
+    const QByteArray dir = QFile::encodeName(wanted);
+    if ((::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) && isPrivateDir(dir, true)) {
+        choice.path = wanted;
+        return choice;
+    }
+    // Somebody else's folder, or a link to one: never used, not even emptied.
+    choice.path = makeFreshDir();
+    choice.made = !choice.path.isEmpty();
+    choice.notice = choice.made ? QStringLiteral("%1 is not a private folder of this user; using %2 instead")
+                                      .arg(wanted, choice.path)
+                                : QStringLiteral("%1 is not a private folder of this user, and no other "
+                                                 "could be made")
+                                      .arg(wanted);
+    return choice;
+}
+} // namespace
+
+QString DefaultTempDir()
+{
+    return systemTempBase() + QStringLiteral("/q_temp-") + QString::number(::getuid());
+}
+
 QString TempDir()
 {
-    QString base = qEnvironmentVariable("TMPDIR");
-    if (base.isEmpty()) base = QStringLiteral("/tmp");
-    return withoutTrailingSlash(base) + QStringLiteral("/q_temp-") + QString::number(::getuid());
+    const TempDirChoice& choice = chooseTempDir();
+    // With no private folder at all, the refused name is given so that every use of it fails: opening
+    // a file there is checked (MakeTempDir() is false), nothing is written through it.
+    return choice.path.isEmpty() ? DefaultTempDir() : choice.path;
 }
 
 bool MakeTempDir()
 {
-    const QByteArray dir = QFile::encodeName(TempDir());
-    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st
-    {
-    };
-    // lstat: a symbolic link planted under our name is not our directory.
-    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.constData(), 0700) != 0) return false;
-    return true;
+    return !chooseTempDir().path.isEmpty();
 }
+
+QString TempDirNotice()
+{
+    return chooseTempDir().notice;
+}
+
+void RemoveFreshTempDir()
+{
+    TempDirChoice& choice = tempChoice();
+    if (!choice.made) return;
+    // Empty by now unless something failed: rmdir removes only an empty folder.
+    ::rmdir(QFile::encodeName(choice.path).constData());
+    choice = {};
+}
+
+QString SingleInstanceDir()
+{
+    const QString runtime = runtimeDir();
+    return runtime.isEmpty() ? ModuleDir() : runtime;
+}
+
+namespace {
+// One lock per module directory: copies of the program in two folders may run side by side.
+QString instanceTag()
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(ModuleDir()), QCryptographicHash::Sha1).toHex();
+    return QLatin1Char('-') + QString::fromLatin1(hash.left(16));
+}
+} // namespace
 
 QString PathExtension(const QString& path)
 {
@@ -128,10 +239,11 @@ QString HelpFile()
 
 QString SingleInstanceLockFile()
 {
-    return TempDir() + QLatin1Char('/') + SemaphoreName() + QStringLiteral(".lock");
+    return SingleInstanceDir() + QLatin1Char('/') + SemaphoreName() + instanceTag() + QStringLiteral(".lock");
 }
 
 QString SingleInstanceSocket()
 {
-    return TempDir() + QLatin1Char('/') + WindowClassName() + QStringLiteral(".sock");
+    return SingleInstanceDir() + QLatin1Char('/') + WindowClassName() + instanceTag() +
+           QStringLiteral(".sock");
 }

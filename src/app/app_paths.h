@@ -32,12 +32,19 @@ QString ResultPoolSubdir();
 // ModuleDir() + "/result_pool".
 QString ResultPoolDir();
 
-// ${TMPDIR:-/tmp}/q_temp-<uid>: the private temporary directory, emptied at every start.
+// ${TMPDIR:-/tmp}/q_temp-<uid>: where the private temporary directory is wanted.
+QString DefaultTempDir();
+// The private temporary directory, emptied at every start: DefaultTempDir() when that is (or can be
+// made) a directory of this user with mode 0700; otherwise a fresh folder made for this process (under
+// $XDG_RUNTIME_DIR when set), since a folder that is a link or belongs to another user is never used.
+// Chosen (and made) at the first call, again whenever $TMPDIR or $XDG_RUNTIME_DIR change.
 QString TempDir();
-// Creates the temporary directory with mode 0700, or tightens an existing one of ours to 0700.
-// False when it cannot be made, or when it exists but belongs to another user (it is then not safe
-// to use: somebody else could read or plant files in it).
+// Makes sure the private temporary directory exists; false when no private folder can be made at all.
 bool MakeTempDir();
+// Why the temporary directory is not DefaultTempDir(), for the error sink; empty when it is.
+QString TempDirNotice();
+// Removes the fresh folder made for this process when it is empty (at exit); nothing otherwise.
+void RemoveFreshTempDir();
 
 // The extension of a path's file name: the text after its last '.', empty when the name has none
 // ("a.b/c" has none: a dot in a directory name does not count).
@@ -49,6 +56,9 @@ QString PathFileName(const QString& path);
 
 // The help manual beside the program: ModuleDir() + "/qCinefold.html".
 QString HelpFile();
-// The single-instance lock and socket, kept in the temporary directory (and never emptied from it).
+// Where the single-instance lock and socket live: $XDG_RUNTIME_DIR when it is a private folder of this
+// user, else the module directory; never $TMPDIR, which another user may share.
+QString SingleInstanceDir();
+// The lock and socket of the copy running on this module directory (named after a hash of it).
 QString SingleInstanceLockFile();
 QString SingleInstanceSocket();

@@ -1,6 +1,7 @@
 #include "file_naming.h"
 
 #include "message_box.h"
+#include "regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +27,10 @@ QString SizeText(qint64 n)
 
 qint64 FileSizeOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(file.errorString());
+    QFile file;
+    QString why;
+    if (!OpenRegularFile(file, path, &why)) {
+        ShowMessageBox(why);
         return 0;
     }
     const qint64 size = file.size();

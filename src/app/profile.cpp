@@ -1,10 +1,10 @@
 #include "profile.h"
 
 #include "profile_text.h"
+#include "regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -14,8 +14,8 @@ constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
 QByteArray readProfile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes) return {};
+    QFile file;
+    if (!OpenRegularFile(file, path) || file.size() > kMaxProfileBytes) return {};
     return file.read(kMaxProfileBytes);
 }
 
@@ -71,14 +71,8 @@ bool Profile::WriteProfileString(QAnyStringView section, QAnyStringView key, QAn
     ProfileText text(existing.isOpen() ? existing.readAll() : QByteArray());
     existing.close();
     if (!text.setValue(section.toString(), key.toString(), value.toString())) return false;
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray contents = text.contents();
-    if (out.write(contents) != contents.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // A fresh file renamed into place: a link planted under the name is replaced, never written through.
+    return WriteFileAtomically(m_path, text.contents());
 }
 
 bool Profile::WriteProfileInt(QAnyStringView section, QAnyStringView key, int value) const

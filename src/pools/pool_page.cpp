@@ -98,6 +98,14 @@ void Pool_page::load_pool()
 {
     const QString path = pool_path();
     if (!QFileInfo::exists(path)) return; // the first start
+    if (!QFileInfo(path).isFile()) {
+        // A FIFO or a device would never end, a folder is no file: refused as it stands, not copied.
+        err_wnd() << "Pool_page::load_pool(), not a regular file: " << path << "\r\n";
+        ShowMessageBox(LangFormat("Common", "Pool not a file",
+                                  QStringLiteral("%s is not a regular file. The pool starts empty."),
+                                  {path}));
+        return;
+    }
     try {
         FileDeSerializer in(path);
         // The file begins with its own path, so a file from another installation is not taken.

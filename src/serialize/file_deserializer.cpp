@@ -1,8 +1,8 @@
 #include "file_deserializer.h"
 
 #include "error.h"
+#include "regular_file.h"
 
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -10,8 +10,9 @@
 FileDeSerializer::FileDeSerializer(const QString& path) : m_file(path)
 {
     const Error e("FileDeSerializer()");
-    // Only regular files: a directory or a device is not one of our files.
-    check(QFileInfo(path).isFile() && m_file.open(QIODevice::ReadOnly), e);
+    // Only regular files: a folder, a FIFO or a device is not one of our files (and a FIFO would
+    // never end).
+    check(OpenRegularFile(m_file, path), e);
 }
 
 void FileDeSerializer::read(char* out, qint64 size)
@@ -58,7 +59,7 @@ QByteArray FileDeSerializer::GetString()
     check(!m_eof, e);
     const qint32 size = GetLong();
     const qint64 left = m_file.size() - m_file.pos();
-    check(size >= 0 && size <= left, e);
+    check(size >= 0 && size <= left && size <= kMaxString, e);
     QByteArray value(size, Qt::Uninitialized);
     read(value.data(), size);
     check(!m_bad, e);

@@ -6,12 +6,16 @@
 
 // Reads values of the binary file format (see FileSerializer) from a file. A read that runs into the
 // end of the file returns what was there, padded with zero bytes, without raising; the next Get then
-// raises. A string whose byte count is negative or larger than what the file still holds is refused
-// at once, so a corrupt file never makes us allocate for it.
+// raises. A string whose byte count is negative, larger than what the file still holds or larger than
+// kMaxString is refused at once, so a corrupt file never makes us allocate for it.
 class FileDeSerializer : public DeSerializer
 {
 public:
-    // Raises "FileDeSerializer()" when the file cannot be opened for reading.
+    // The strings of our files are paths, class names and signatures: a few kilobytes at most
+    // (a path holds at most 4096 bytes).
+    static constexpr qint32 kMaxString = 16 * 1024;
+
+    // Raises "FileDeSerializer()" when the file cannot be opened for reading or is not a regular file.
     explicit FileDeSerializer(const QString& path);
     FileDeSerializer(const FileDeSerializer&) = delete;
     FileDeSerializer& operator=(const FileDeSerializer&) = delete;

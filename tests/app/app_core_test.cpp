@@ -5,12 +5,15 @@
 #include "error.h"
 #include "file_naming.h"
 #include "message_box.h"
+#include "profile.h"
+#include "regular_file.h"
 
 #include "qstring_print.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,29 +67,197 @@ TEST_F(Home, TemporaryDirectoryIsPrivate)
     };
     ASSERT_EQ(stat(QFile::encodeName(TempDir()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(TempDirNotice(), QString());
     // An existing directory of ours that others could read is tightened.
     chmod(QFile::encodeName(TempDir()).constData(), 0777);
     ASSERT_TRUE(MakeTempDir());
     ASSERT_EQ(stat(QFile::encodeName(TempDir()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    // A symbolic link planted under the name is not our directory.
-    QDir(TempDir()).removeRecursively();
-    QFile::link(home.path(), TempDir());
-    EXPECT_FALSE(MakeTempDir());
 }
 
-TEST_F(Home, DeleteTempFilesEmptiesOnlyTheTopLevelAndKeepsTheLock)
+// What a folder holds, with every file's bytes and the targets of links: to see that nothing changed.
+QStringList Snapshot(const QString& dir)
+{
+    QStringList lines;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString line = info.filePath();
+        if (info.isSymLink()) {
+            line += QStringLiteral(" -> ") + info.symLinkTarget();
+        } else if (info.isFile()) {
+            QFile f(info.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                line += QStringLiteral(" = ") + QString::fromLatin1(f.readAll().toHex());
+        }
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+// Somebody else's folder under our name, a link to a folder of precious files, links inside our own
+// folder named like the program's files: the program never empties, writes or reads through them.
+TEST_F(Home, HostileTemporaryFoldersChangeNothingOutside)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir precious;
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    touch(precious.filePath(QStringLiteral("holiday.avi")), "precious movie");
+    touch(precious.filePath(QStringLiteral("$cvt_exe.bmp")), "precious picture");
+    QDir(precious.path()).mkdir(QStringLiteral("album"));
+    touch(precious.filePath(QStringLiteral("album/page.bmp")), "page");
+    const QString wanted = DefaultTempDir();
+
+    enum Kind
+    {
+        OtherOwner,
+        LinkToFolder,
+        LinksInside
+    };
+    for (const Kind kind : {OtherOwner, LinkToFolder, LinksInside}) {
+        SCOPED_TRACE(int(kind));
+        QFile::remove(wanted);
+        QDir(wanted).removeRecursively();
+        switch (kind) {
+        case OtherOwner:
+            if (getuid() != 0) continue; // only root can give a folder away
+            ASSERT_TRUE(QDir().mkdir(wanted));
+            touch(wanted + QStringLiteral("/theirs.txt"), "their file");
+            ASSERT_EQ(
+                chown(QFile::encodeName(wanted + QStringLiteral("/theirs.txt")).constData(), 65534, 65534),
+                0);
+            ASSERT_EQ(chown(QFile::encodeName(wanted).constData(), 65534, 65534), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(wanted).constData(), 0777), 0);
+            break;
+        case LinkToFolder:
+            ASSERT_TRUE(QFile::link(precious.path(), wanted));
+            break;
+        case LinksInside:
+            // Our own folder, left open by an older version: links were planted before it was tightened.
+            ASSERT_TRUE(QDir().mkdir(wanted));
+            ASSERT_EQ(chmod(QFile::encodeName(wanted).constData(), 0777), 0);
+            for (const char* name : {"$cvt_exe.bmp", "~render.tmp", "old.bmp"})
+                ASSERT_TRUE(QFile::link(precious.filePath(QStringLiteral("$cvt_exe.bmp")),
+                                        wanted + QLatin1Char('/') + QLatin1String(name)));
+            ASSERT_TRUE(
+                QFile::link(precious.filePath(QStringLiteral("album")), wanted + QStringLiteral("/album")));
+            break;
+        }
+        const QStringList before = Snapshot(precious.path());
+        const QStringList theirs = kind == OtherOwner ? Snapshot(wanted) : QStringList();
+
+        ASSERT_TRUE(MakeTempDir());
+        const QString temp = TempDir();
+        if (kind == LinksInside) {
+            EXPECT_EQ(temp, wanted);
+            EXPECT_EQ(TempDirNotice(), QString());
+        } else {
+            EXPECT_NE(temp, wanted);
+            EXPECT_TRUE(temp.startsWith(runtime.path() + QLatin1Char('/'))) << temp.toStdString();
+            EXPECT_TRUE(TempDirNotice().contains(wanted)) << TempDirNotice().toStdString();
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ(lstat(QFile::encodeName(temp).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+        // What the program does there: empty it, write the exe picture and a project file, read them.
+        DeleteTempFiles();
+        EXPECT_TRUE(WriteFileAtomically(temp + QStringLiteral("/$cvt_exe.bmp"), "new picture"));
+        EXPECT_TRUE(
+            Profile(temp + QStringLiteral("/~render.tmp")).WriteProfileString("Project", "Count", "1"));
+        EXPECT_EQ(Profile(temp + QStringLiteral("/~render.tmp")).GetProfileString("Project", "Count", ""),
+                  QStringLiteral("1"));
+        DeleteTempFiles();
+
+        EXPECT_EQ(Snapshot(precious.path()), before);
+        if (kind == OtherOwner) {
+            EXPECT_EQ(Snapshot(wanted), theirs);
+        }
+        if (kind == LinksInside) {
+            // The links left are as they were; only what the program wrote is gone.
+            EXPECT_EQ(
+                QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                (QStringList{QStringLiteral("album"), QStringLiteral("old.bmp")}));
+        } else {
+            RemoveFreshTempDir(); // at exit: the fresh folder goes again
+            EXPECT_FALSE(QFileInfo::exists(temp));
+        }
+    }
+    QFile::remove(wanted);
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The lock does not follow $TMPDIR: one module directory, one lock, wherever $TMPDIR points.
+TEST_F(Home, SingleInstanceLockBelongsToTheModuleDirectory)
+{
+    QTemporaryDir runtime;
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString lock = SingleInstanceLockFile();
+    EXPECT_TRUE(lock.startsWith(runtime.path() + QLatin1Char('/'))) << lock.toStdString();
+    EXPECT_TRUE(SingleInstanceSocket().startsWith(runtime.path() + QLatin1Char('/')));
+    QTemporaryDir otherTmp;
+    qputenv("TMPDIR", QFile::encodeName(otherTmp.path()));
+    EXPECT_EQ(SingleInstanceLockFile(), lock);
+    QTemporaryDir otherHome;
+    qputenv("CINEFOLD_HOME", QFile::encodeName(otherHome.path()));
+    EXPECT_NE(SingleInstanceLockFile(), lock);
+    // Without a private runtime folder: the module directory.
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(SingleInstanceLockFile().startsWith(otherHome.path() + QLatin1Char('/')));
+    ASSERT_EQ(chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_TRUE(SingleInstanceLockFile().startsWith(otherHome.path() + QLatin1Char('/')));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Files given by name are opened only when they are regular files: a FIFO never blocks.
+TEST_F(Home, OnlyRegularFilesAreOpened)
+{
+    const QString fifo = home.filePath(QStringLiteral("ImagePool.dat"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    touch(home.filePath(QStringLiteral("plain")), "x");
+    struct Case
+    {
+        QString path;
+        bool opens;
+        const char* why;
+    } cases[] = {
+        {home.filePath(QStringLiteral("plain")), true, ""},
+        {fifo, false, "not a plain file"},
+        {home.path(), false, "not a plain file"},
+        {home.filePath(QStringLiteral("missing")), false, "No such file or directory"},
+        {QString(), false, "no file name"},
+    };
+    for (const Case& c : cases) {
+        QFile file;
+        QString why;
+        EXPECT_EQ(OpenRegularFile(file, c.path, &why), c.opens) << c.path.toStdString();
+        EXPECT_EQ(why, QString::fromUtf8(c.why)) << c.path.toStdString();
+    }
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(FileSizeOf(fifo), 0);
+    EXPECT_EQ(Profile(fifo).GetProfileString("a", "b", "default"), QStringLiteral("default"));
+}
+
+TEST_F(Home, DeleteTempFilesEmptiesOnlyTheTopLevel)
 {
     ASSERT_TRUE(MakeTempDir());
     const QDir temp(TempDir());
     touch(temp.filePath(QStringLiteral("~render.tmp")));
     touch(temp.filePath(QStringLiteral(".hidden")));
-    touch(SingleInstanceLockFile());
     temp.mkdir(QStringLiteral("sub"));
     touch(temp.filePath(QStringLiteral("sub/inner")));
     DeleteTempFiles();
     EXPECT_EQ(temp.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("qCinefoldSem.lock"), QStringLiteral("sub")}));
+              (QStringList{QStringLiteral("sub")}));
     EXPECT_TRUE(QFile::exists(temp.filePath(QStringLiteral("sub/inner"))));
 }
 

@@ -109,8 +109,8 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Cinefold Studio"));
         QCOMPARE(w->objectName(), QStringLiteral("qCinefold"));
         QVERIFY(QDir(ResultPoolDir()).exists());
-        QCOMPARE(QDir(TempDir()).entryList(QDir::Files | QDir::System),
-                 (QStringList{QStringLiteral("qCinefold.sock"), QStringLiteral("qCinefoldSem.lock")}));
+        QCOMPARE(QDir(TempDir()).entryList(QDir::Files | QDir::System), QStringList());
+        QVERIFY(QFile::exists(SingleInstanceLockFile()));
         app.ExitInstance(0);
         QVERIFY(!QFile::exists(SingleInstanceLockFile()));
     }
@@ -202,8 +202,11 @@ private slots:
         env.insert(QStringLiteral("CINEFOLD_HOME"), home.path());
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const QString socket = tmp.path() + QStringLiteral("/q_temp-") + QString::number(getuid()) +
-                               QStringLiteral("/qCinefold.sock");
+        // The socket of the copy on that program folder (the same for every $TMPDIR).
+        const QByteArray ownHome = qgetenv("CINEFOLD_HOME");
+        qputenv("CINEFOLD_HOME", QFile::encodeName(home.path()));
+        const QString socket = SingleInstanceSocket();
+        qputenv("CINEFOLD_HOME", ownHome);
 
         QProcess first;
         first.setProcessEnvironment(env);
@@ -211,7 +214,10 @@ private slots:
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
 
+        // A second copy on the same program folder with another $TMPDIR is still a second copy.
+        QTemporaryDir otherTmp;
         QProcess second;
+        env.insert(QStringLiteral("TMPDIR"), otherTmp.path());
         second.setProcessEnvironment(env);
         second.start(program, {});
         QVERIFY(second.waitForFinished(10000));

@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QtEndian>
+
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -144,12 +148,40 @@ TEST_F(FileFormat, RefusesBadValuesWithTheirTexts)
     }
 }
 
+// A 10 GB file (sparse: it costs no disk) whose first string claims 2 GB: the strings of our files are
+// paths and class names, so the claim is refused before anything is allocated or read.
+TEST_F(FileFormat, HugeFileGivesNoHugeString)
+{
+    writeAll(path, QByteArray::fromHex("ffffff7f"));
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 10LL << 30), 0);
+    FileDeSerializer in(path);
+    EXPECT_EQ(raisedText([&] { in.GetString(); }), QStringLiteral("Warning! FileDeSerializer::GetString()"));
+    // The longest string accepted is well above the longest path.
+    QByteArray bytes(4, '\0');
+    const QByteArray longest(FileDeSerializer::kMaxString, 'p');
+    qToLittleEndian<qint32>(FileDeSerializer::kMaxString, bytes.data());
+    writeAll(path, bytes + longest + bytes + longest + 'x');
+    FileDeSerializer again(path);
+    EXPECT_EQ(again.GetString(), longest);
+    EXPECT_EQ(raisedText([&] { again.GetString(); }), QStringLiteral("<none>"));
+    bytes.fill(0);
+    qToLittleEndian<qint32>(FileDeSerializer::kMaxString + 1, bytes.data());
+    writeAll(path, bytes + longest + 'x');
+    FileDeSerializer tooLong(path);
+    EXPECT_EQ(raisedText([&] { tooLong.GetString(); }),
+              QStringLiteral("Warning! FileDeSerializer::GetString()"));
+}
+
 TEST_F(FileFormat, OpeningFailuresRaiseTheirTexts)
 {
     EXPECT_EQ(raisedText([&] { FileDeSerializer in(dir.filePath(QStringLiteral("missing.dat"))); }),
               QStringLiteral("Warning! FileDeSerializer()"));
     EXPECT_EQ(raisedText([&] { FileDeSerializer in(dir.path()); }),
               QStringLiteral("Warning! FileDeSerializer()"));
+    // A FIFO under a pool file's name is refused at once: opening it never waits for a writer.
+    const QString fifo = dir.filePath(QStringLiteral("ImagePool.dat"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(raisedText([&] { FileDeSerializer in(fifo); }), QStringLiteral("Warning! FileDeSerializer()"));
     EXPECT_EQ(raisedText([&] { FileSerializer out(dir.filePath(QStringLiteral("no/such/dir.dat"))); }),
               QStringLiteral("Warning! FileSerializer(), failed to open file."));
 }

@@ -40,14 +40,15 @@ CCinefoldApp::~CCinefoldApp()
 bool CCinefoldApp::ActivatePreviousInstance(const QString& semaphoreName, const QString& className,
                                             const QString& title)
 {
-    Q_UNUSED(title); // the running copy knows its own window
-    // Without a private temporary directory there is nowhere safe for the lock: run unguarded.
-    if (!MakeTempDir()) return false;
-    const QString dir = TempDir() + QLatin1Char('/');
-    auto lock = std::make_unique<QLockFile>(dir + semaphoreName + QStringLiteral(".lock"));
+    Q_UNUSED(title);         // the running copy knows its own window
+    Q_UNUSED(semaphoreName); // the lock's and socket's names carry it
+    Q_UNUSED(className);
+    // The lock lives in $XDG_RUNTIME_DIR or the module directory, never in $TMPDIR: whatever that
+    // points at, two copies on one module directory never run.
+    auto lock = std::make_unique<QLockFile>(SingleInstanceLockFile());
     // A lock left by a crashed copy is taken over at once (its process is gone).
     lock->setStaleLockTime(0);
-    const QString socketName = dir + className + QStringLiteral(".sock");
+    const QString socketName = SingleInstanceSocket();
     if (lock->tryLock(0)) {
         // The lock is held until the process ends; the socket lets the next copy find this one.
         m_lock = std::move(lock);
@@ -58,8 +59,12 @@ bool CCinefoldApp::ActivatePreviousInstance(const QString& semaphoreName, const 
         m_server->listen(socketName);
         return false;
     }
-    if (lock->error() != QLockFile::LockFailedError)
-        return false; // the lock could not be made at all: this is no proof of another copy
+    if (lock->error() != QLockFile::LockFailedError) {
+        // The lock could not be made at all: this is no proof of another copy.
+        err_wnd() << "CCinefoldApp::ActivatePreviousInstance(), cannot make the lock "
+                  << SingleInstanceLockFile() << "\r\n";
+        return false;
+    }
     // Another copy runs. Ask it to come forward; if it is still starting and does not listen yet,
     // this copy ends all the same.
     QLocalSocket socket;
@@ -123,7 +128,8 @@ bool CCinefoldApp::InitInstance()
     chooseLanguageFile();
     // An existing directory is the usual case; other failures show up when the directory is used.
     QDir().mkpath(ResultPoolDir());
-    MakeTempDir();
+    if (!MakeTempDir() || !TempDirNotice().isEmpty())
+        err_wnd() << "CCinefoldApp::InitInstance(), " << TempDirNotice() << "\r\n";
     try {
         m_mainWindow = m_factory().release();
         if (SettingString("debug", "drop files", "disable") == QLatin1String("enable"))
@@ -195,5 +201,6 @@ int CCinefoldApp::ExitInstance(int code)
         m_server = nullptr;
     }
     m_lock.reset();
+    RemoveFreshTempDir();
     return code;
 }

@@ -2,9 +2,9 @@
 
 #include "bmp_headers.h"
 #include "plain_file.h"
+#include "regular_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 #include <limits>
@@ -112,15 +112,11 @@ int WriteDibFile(const QString& path, const PackedDib& dib)
     put32(2, std::uint32_t(fileSize));
     put32(10, std::uint32_t(fileSize - imageSize));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return 0;
-    // Qt 6.4's commit() reports success when its own final flush fails (a full disk, a file size limit)
-    // and renames the cut-short file into place: flush first and give up on any error.
-    if (file.write(reinterpret_cast<const char*>(header), sizeof header) != qint64(sizeof header) ||
-        file.write(reinterpret_cast<const char*>(dib.data()), total) != total || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return 0;
-    }
-    return file.commit() ? 1 : 0;
+    // Written to a fresh name and renamed into place: a full disk keeps the former file, and a link
+    // planted under the name (in a shared folder) is replaced, never written through.
+    return WriteFileAtomically(path,
+                               {QByteArrayView(reinterpret_cast<const char*>(header), sizeof header),
+                                QByteArrayView(reinterpret_cast<const char*>(dib.data()), qsizetype(total))})
+               ? 1
+               : 0;
 }
