@@ -6,8 +6,152 @@
 #include <cmath>
 #include <unordered_set>
 
+namespace {
+// Whether a JPEG picture's marker segments run whole from its start marker to its scan: a packet whose
+// headers are damaged gives no picture at the decoder, so it cannot be counted without decoding.
+bool jpegHeadersWhole(const std::uint8_t* data, int size)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    int i = 2;
+    while (i + 4 <= size) {
+        if (data[i] != 0xFF) return false;
+        const std::uint8_t marker = data[i + 1];
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xDA) return true; // start of scan: every table before it is whole
+        if (marker == 0xD9 || marker == 0x00) return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            i += 2;
+            continue;
+        }
+        const int length = (data[i + 2] << 8) | data[i + 3];
+        if (length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+// How the packets of a codec turn into pictures, as far as the packets alone can tell.
+enum class PacketPictures
+{
+    InDecodeOrder, // one picture per packet, shown in decode order
+    ByTimestamp,   // one picture per packet, shown in the order of the container's presentation stamps
+    Unknown        // pictures hidden in packets or shown from none (VP8/VP9, HEVC's skipped leading
+                   // pictures, MPEG-4's packed B-frames ...): only decoding tells
+};
+
+PacketPictures picturesOf(AVCodecID codec)
+{
+    switch (codec) {
+    case AV_CODEC_ID_MJPEG:
+    case AV_CODEC_ID_RAWVIDEO:
+        return PacketPictures::InDecodeOrder;
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_MPEG4:
+        return PacketPictures::ByTimestamp;
+    default:
+        return PacketPictures::Unknown;
+    }
+}
+} // namespace
+
 std::shared_ptr<const FrameIndex> FrameIndex::build(const QString& path, QString* error,
                                                     const std::atomic_bool* cancel)
+{
+    std::shared_ptr<FrameIndex> index;
+    switch (readPackets(path, &index, error, cancel)) {
+    case PacketRead::Done:
+        return index;
+    case PacketRead::Failed:
+        return nullptr;
+    case PacketRead::Undecided:
+        break;
+    }
+    return buildByDecoding(path, error, cancel);
+}
+
+FrameIndex::PacketRead FrameIndex::readPackets(const QString& path, std::shared_ptr<FrameIndex>* out,
+                                               QString* error, const std::atomic_bool* cancel)
+{
+    MovieDecoder demuxer;
+    if (!demuxer.open(path, true, cancel)) {
+        if (error) *error = demuxer.errorString();
+        return PacketRead::Failed;
+    }
+    const PacketPictures kind = picturesOf(demuxer.codecId());
+    if (kind == PacketPictures::Unknown) return PacketRead::Undecided;
+    auto index = std::make_shared<FrameIndex>();
+    av::PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        if (error) *error = QStringLiteral("out of memory");
+        return PacketRead::Failed;
+    }
+    std::vector<int> shown; // the packets that give a picture
+    while (demuxer.readPacket(packet.get())) {
+        if (cancel && cancel->load()) {
+            if (error) *error = QStringLiteral("cancelled");
+            return PacketRead::Failed;
+        }
+        const AVPacket* p = packet.get();
+        // A packet the demuxer found damaged may give no picture, or a decoder may drop pictures until
+        // its first key frame: only decoding can tell how many pictures come out.
+        const bool key = p->flags & AV_PKT_FLAG_KEY;
+        bool undecided = (p->flags & AV_PKT_FLAG_CORRUPT) || (index->m_packets.empty() && !key);
+        if (demuxer.codecId() == AV_CODEC_ID_MJPEG)
+            undecided = undecided || !jpegHeadersWhole(p->data, p->size);
+        if (kind == PacketPictures::ByTimestamp) undecided = undecided || p->pts == AV_NOPTS_VALUE;
+        if (undecided) return PacketRead::Undecided;
+        // A packet before an edit list's start is decoded for its references, its picture never shown.
+        if (!(p->flags & AV_PKT_FLAG_DISCARD)) shown.push_back(int(index->m_packets.size()));
+        index->m_packets.push_back({p->pos, p->dts, p->pts, key, -1});
+        av_packet_unref(packet.get());
+    }
+    if (cancel && cancel->load()) {
+        if (error) *error = QStringLiteral("cancelled");
+        return PacketRead::Failed;
+    }
+    // A read error before the end leaves the decoder to find what the damaged part holds.
+    if (!demuxer.reachedEnd()) return PacketRead::Undecided;
+
+    if (kind == PacketPictures::ByTimestamp) {
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+            return index->m_packets[std::size_t(a)].pts < index->m_packets[std::size_t(b)].pts;
+        });
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            // Two pictures with one stamp: their order is not the container's to tell.
+            if (index->m_packets[std::size_t(shown[i - 1])].pts ==
+                index->m_packets[std::size_t(shown[i])].pts)
+                return PacketRead::Undecided;
+        }
+    }
+    int lastSent = -1;
+    for (int n = 0; n < int(shown.size()); ++n) {
+        const int p = shown[std::size_t(n)];
+        index->m_frames.push_back({p, 0});
+        index->m_packets[std::size_t(p)].firstFrame = n;
+        // Every packet up to the latest one of the pictures shown so far has gone in before this one
+        // can come out.
+        lastSent = std::max(lastSent, p);
+        index->m_outputDelay = std::max(index->m_outputDelay, lastSent - p);
+    }
+    index->m_outputDelay += demuxer.videoDelay();
+
+    const AVRational timeBase = demuxer.timeBase();
+    index->m_timeBaseNum = timeBase.num;
+    index->m_timeBaseDen = timeBase.den > 0 ? timeBase.den : 1;
+    index->m_timing = demuxer.frameTiming();
+    index->m_width = demuxer.width();
+    index->m_height = demuxer.height();
+    index->m_fromPackets = true;
+    index->finish(true);
+    *out = std::move(index);
+    return PacketRead::Done;
+}
+
+std::shared_ptr<const FrameIndex> FrameIndex::buildByDecoding(const QString& path, QString* error,
+                                                              const std::atomic_bool* cancel)
 {
     MovieDecoder decoder;
     if (!decoder.open(path, true, cancel)) {

@@ -12,10 +12,14 @@
 
 struct AVPacket;
 
-// Where every frame of a movie comes from, learnt by one straight decode of its video stream: the
-// packets in file (decode) order and, in the order the decoder shows the pictures, the packet each
-// picture came from. Frame n is the n-th picture shown. With it a reader can seek to the right key
-// frame and recognise frame n among the pictures decoded after the seek, whatever the decode order.
+// Where every frame of a movie comes from: the packets in file (decode) order and, in the order the
+// decoder shows the pictures, the packet each picture came from. Frame n is the n-th picture shown.
+// With it a reader can seek to the right key frame and recognise frame n among the pictures decoded
+// after the seek, whatever the decode order.
+//
+// Where the packets alone settle it (each gives one picture, and the decode order or the container's
+// presentation stamps are the display order) the index is learnt by reading the packets, without
+// decoding; otherwise by one straight decode of the video stream.
 class FrameIndex
 {
 public:
@@ -33,10 +37,17 @@ public:
         int occurrence; // 0 for the first picture of its packet, 1 for a second one ...
     };
 
-    // One straight decode of the file (the pixels are not needed, so the decoder skips what it can).
-    // Null with `error` set when the file is not a readable movie or `cancel` became true.
+    // From the packets where they settle the display order, else by decoding (see above). Null with
+    // `error` set when the file is not a readable movie or `cancel` became true.
     static std::shared_ptr<const FrameIndex> build(const QString& path, QString* error = nullptr,
                                                    const std::atomic_bool* cancel = nullptr);
+    // Always one straight decode of the file (the pixels are not needed, so the decoder skips what it
+    // can): what truly needs it, and the reference the packet reading is checked against.
+    static std::shared_ptr<const FrameIndex> buildByDecoding(const QString& path, QString* error = nullptr,
+                                                             const std::atomic_bool* cancel = nullptr);
+
+    // Whether the index was learnt from the packets alone.
+    bool fromPackets() const { return m_fromPackets; }
 
     int frameCount() const { return int(m_frames.size()); }
     int packetCount() const { return int(m_packets.size()); }
@@ -69,6 +80,14 @@ private:
         Dts,
         None
     };
+    enum class PacketRead
+    {
+        Done,
+        Undecided, // the packets do not settle the display order: decode
+        Failed
+    };
+    static PacketRead readPackets(const QString& path, std::shared_ptr<FrameIndex>* out, QString* error,
+                                  const std::atomic_bool* cancel);
     void finish(bool allTraced);
 
     std::vector<Packet> m_packets;
@@ -78,6 +97,7 @@ private:
     std::unordered_map<std::int64_t, int> m_packetByKey;
     KeyKind m_keyKind = KeyKind::None;
     bool m_seekable = false;
+    bool m_fromPackets = false;
     int m_outputDelay = 0;
     int m_width = 0;
     int m_height = 0;

@@ -7,6 +7,7 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,7 @@ bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bo
     m_format.reset();
     m_stream = -1;
     m_drained = false;
+    m_readEnd = 0;
     m_cancel = cancel;
     // FFmpeg would wait on a FIFO for ever and read a device without end: only plain files are movies.
     if (const QFileInfo info(path); !info.exists())
@@ -96,7 +98,10 @@ bool MovieDecoder::readPacket(AVPacket* packet)
     if (!m_format) return false;
     for (;;) {
         const int ret = av_read_frame(m_format.get(), packet);
-        if (ret < 0) return false;
+        if (ret < 0) {
+            m_readEnd = ret;
+            return false;
+        }
         // An empty packet would tell the decoder to drain; AVI uses them for dropped frames.
         if (packet->stream_index == m_stream && packet->size > 0) return true;
         av_packet_unref(packet);
@@ -147,6 +152,16 @@ int MovieDecoder::height() const
 AVRational MovieDecoder::timeBase() const
 {
     return m_format ? m_format->streams[m_stream]->time_base : AVRational{0, 1};
+}
+
+AVCodecID MovieDecoder::codecId() const
+{
+    return m_format ? m_format->streams[m_stream]->codecpar->codec_id : AV_CODEC_ID_NONE;
+}
+
+int MovieDecoder::videoDelay() const
+{
+    return m_format ? std::max(m_format->streams[m_stream]->codecpar->video_delay, 0) : 0;
 }
 
 AVRational MovieDecoder::frameRate() const

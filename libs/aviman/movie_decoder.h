@@ -25,6 +25,8 @@ public:
 
     // The next non-empty packet of the video stream; false at the end of the file or on a read error.
     bool readPacket(AVPacket* packet);
+    // Whether the last readPacket() that gave no packet met the file's clean end (not a read error).
+    bool reachedEnd() const { return m_readEnd == AVERROR_EOF; }
     // Hands a packet to the decoder (null: no more packets, drain). False on a hard error.
     bool send(const AVPacket* packet);
     // 0 with a picture, AVERROR(EAGAIN) when the decoder needs a packet, AVERROR_EOF when drained.
@@ -36,6 +38,10 @@ public:
     int width() const;
     int height() const;
     AVRational timeBase() const;
+    // The video stream's codec and how many pictures its decoder may hold back (0: shown in decode order
+    // as far as the headers tell).
+    AVCodecID codecId() const;
+    int videoDelay() const;
     // Frames per second the container declares, or {0, 1} when it declares none.
     AVRational frameRate() const;
     // Microseconds per frame at that rate, 0 when the container declares none.
@@ -50,6 +56,7 @@ private:
     int m_width = 0; // of the pictures as the stream declares them (the decoder may work smaller)
     int m_height = 0;
     bool m_drained = false;
+    int m_readEnd = 0;
     const std::atomic_bool* m_cancel = nullptr;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 // every codec and container we meet, with B-frames, in any order of requests.
 #include "aviman.h"
 #include "frame_converter.h"
+#include "frame_index.h"
 #include "frame_index_cache.h"
 #include "frame_reader.h"
 #include "frame_stamp.h"
@@ -42,6 +43,7 @@ struct MovieCase
     const char* extension;
     int maxBFrames;
     int keyInterval;
+    bool fromPackets; // whether the packets alone settle which picture is frame n
 };
 
 class FrameAccessTest : public ::testing::TestWithParam<MovieCase>
@@ -103,16 +105,33 @@ TEST_P(FrameAccessTest, OneReaderJumpsAndReadsOn)
     EXPECT_EQ(numberOf(reader.frame(59)), 59);
 }
 
+// The index read from the packets is the index the decoder's own walk finds, picture for picture.
+TEST_P(FrameAccessTest, PacketIndexIsTheDecodersIndex)
+{
+    const auto index = FrameIndex::build(path);
+    const auto decoded = FrameIndex::buildByDecoding(path);
+    ASSERT_TRUE(index && decoded);
+    EXPECT_EQ(index->fromPackets(), GetParam().fromPackets);
+    ASSERT_EQ(index->frameCount(), decoded->frameCount());
+    ASSERT_EQ(index->packetCount(), decoded->packetCount());
+    for (int n = 0; n < index->frameCount(); ++n) {
+        EXPECT_EQ(index->frame(n).packet, decoded->frame(n).packet) << "frame " << n;
+        EXPECT_EQ(index->keyPacketFor(n), decoded->keyPacketFor(n)) << "frame " << n;
+    }
+    EXPECT_EQ(index->seekable(), decoded->seekable());
+    EXPECT_EQ(index->timing(), decoded->timing());
+}
+
 INSTANTIATE_TEST_SUITE_P(Movies, FrameAccessTest,
-                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1},
-                                           MovieCase{"mpeg4_avi", Codec::Mpeg4, "avi", 0, 12},
-                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 12},
-                                           MovieCase{"mpeg4_bframes_mp4", Codec::Mpeg4, "mp4", 2, 10},
-                                           MovieCase{"h264_bframes_avi", Codec::H264, "avi", 3, 12},
-                                           MovieCase{"h264_bframes_mp4", Codec::H264, "mp4", 3, 12},
-                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 12},
-                                           MovieCase{"vp9_mkv", Codec::Vp9, "mkv", 0, 12},
-                                           MovieCase{"raw_avi", Codec::Raw, "avi", 0, 1}),
+                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1, true},
+                                           MovieCase{"mpeg4_avi", Codec::Mpeg4, "avi", 0, 12, true},
+                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 12, false},
+                                           MovieCase{"mpeg4_bframes_mp4", Codec::Mpeg4, "mp4", 2, 10, true},
+                                           MovieCase{"h264_bframes_avi", Codec::H264, "avi", 3, 12, false},
+                                           MovieCase{"h264_bframes_mp4", Codec::H264, "mp4", 3, 12, true},
+                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 12, true},
+                                           MovieCase{"vp9_mkv", Codec::Vp9, "mkv", 0, 12, false},
+                                           MovieCase{"raw_avi", Codec::Raw, "avi", 0, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameAccess, TimingIsMicrosecondsPerFrame)
@@ -246,9 +265,9 @@ TEST_P(DamagedMovieTest, FramesAreWhatAStraightDecodeFinds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, DamagedMovieTest,
-                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1},
-                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 10},
-                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 10}),
+                         ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1, true},
+                                           MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 10, false},
+                                           MovieCase{"h264_bframes_mkv", Codec::H264, "mkv", 3, 10, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 
