@@ -252,6 +252,34 @@ private slots:
         QCOMPARE(indicator(*frame), LangString("Common", "Stand by", "?"));
     }
 
+    void previewResultStartsASelfPlayingMovie()
+    {
+        // A self-playing movie is a program of its own; this one notes how it was started.
+        const QString marker = m_home.filePath(QStringLiteral("movie-started"));
+        const QString movie = m_home.filePath(QStringLiteral("party movie.exe"));
+        WriteScript(movie, "echo \"$#\" > '" + QFile::encodeName(marker) + "'\n");
+        const QString broken = m_home.filePath(QStringLiteral("not a program.exe"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("MZ");
+        f.close();
+
+        auto frame = build();
+        QVERIFY(frame);
+        frame->add_new_file(MainMessage::NewMovie, movie);
+        click(*frame, MainButtonId::PreviewResult);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 3000);
+        QCOMPARE(ReadAll(marker).trimmed(), QStringLiteral("0")); // no arguments, no shell
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(boxes()));
+        QVERIFY(!frame->preview()->clip_view()->has_session());
+
+        frame->add_new_file(MainMessage::NewMovie, broken);
+        click(*frame, MainButtonId::PreviewResult);
+        QCOMPARE(m_boxes->texts(), QStringList{LangFormat("String format", "Cannot run EXE obj",
+                                                          QStringLiteral("?"), {broken})});
+        QCOMPARE(indicator(*frame), LangString("Common", "Stand by", "?"));
+    }
+
     void returnToTheCompanionProgram()
     {
         // A companion panel that notes its start and its arguments.
