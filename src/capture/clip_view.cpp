@@ -419,6 +419,7 @@ bool ClipView::event(QEvent* event)
         OnVdoCompressBegin();
         break;
     case kRecordEndedMessage:
+        m_lastEndReason = int(m->lParam());
         OnVdoCompressEnd(int(m->wParam()), m->text());
         break;
     case kTakePictureMessage:

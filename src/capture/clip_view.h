@@ -69,6 +69,8 @@ public:
     const PackedDib& image() const { return m_image; }
     CaptureWindow* capture_window() const { return m_captureWindow; }
     int record_limit() const { return m_recordLimit; }
+    // Why the last recording ended, as its end notice said (a video::RecordEnd value).
+    int last_end_reason() const { return m_lastEndReason; }
     int frames_that_fit() const { return m_framesThatFit; }
 
     quint32 play_start();
@@ -129,6 +131,7 @@ private:
     bool m_playing = false;
     bool m_recording = false;
     int m_framesThatFit = 0;
+    int m_lastEndReason = 0;
     std::unique_ptr<Video_updater> m_liveSwitch;
     QString m_shownPath;
 

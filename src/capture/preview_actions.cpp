@@ -16,6 +16,7 @@
 #include "preview.h"
 #include "preview_callback.h"
 #include "qvideo.h"
+#include "recording_handover.h"
 #include "window_message.h"
 #include "wnd_serializer.h"
 
@@ -267,7 +268,15 @@ void PreviewActions::recording_ended(int frames, const QString& recordedFile)
         const ClipView* view = m_preview->clip_view();
         const QString endText =
             view && view->capture_window() ? view->capture_window()->lastEndText() : QString();
-        if (!endText.isEmpty())
+        if (view && view->last_end_reason() == int(video::RecordEnd::CameraLost))
+            ShowMessageBox(frames > 0 ? LangFormat("String format", "Camera lost while recording",
+                                                   QStringLiteral("The camera went away, so the recording "
+                                                                  "ended after %d frames. They are kept."),
+                                                   {frames})
+                                      : LangString("Common", "Camera lost before recording",
+                                                   "The camera went away before the recording began; "
+                                                   "nothing was recorded."));
+        else if (!endText.isEmpty())
             ShowMessageBox(LangFormat("String format", "Recording ended early",
                                       QStringLiteral("The recording ended early: %s."), {endText}));
         // The capture library leaves no file when nothing was recorded; an older capture file that is
@@ -277,27 +286,20 @@ void PreviewActions::recording_ended(int frames, const QString& recordedFile)
             return;
         }
 
-        const QString dir = ResultPool();
-        const QString target =
-            JoinName(dir, FreeVideoName(dir, QStringLiteral("avi")), QStringLiteral("avi"));
-        QFile file(source);
-        if (!file.rename(target)) {
+        const RecordingHandover handover = HandOverRecording(source);
+        if (!handover.moved) {
+            err_wnd() << "PreviewActions::recording_ended(), cannot move " << source << " to "
+                      << handover.target << ": " << handover.why << "\r\n";
             // Never announce a file that is not there, and never leave the recording where the next one
             // would overwrite it.
-            const QString why = file.errorString();
-            const QFileInfo info(source);
-            const QString aside = JoinName(
-                info.absolutePath(), UnusedName(info.absolutePath(), info.completeBaseName(), info.suffix()),
-                info.suffix());
-            const QString kept = QFile::rename(source, aside) ? aside : source;
-            err_wnd() << "PreviewActions::recording_ended(), cannot move " << source << " to " << target
-                      << ": " << why << "\r\n";
-            ShowMessageBox(LangFormat(
-                "String format", "Cannot move recording",
-                QStringLiteral("The recording could not be moved to %s. It is kept as %s."), {target, kept}));
+            ShowMessageBox(
+                LangFormat("String format", "Cannot move recording",
+                           QStringLiteral("The recording could not be moved to %s. It is kept as %s."),
+                           {handover.target, handover.kept}));
             m_preview->indicator_text(LangString("Common", "Stand by", ""));
             return;
         }
+        const QString& target = handover.target;
         PostWindowMessage(m_preview->main_window(), kRecordedMessage, 0, 0, target);
         m_preview->indicator_text(
             LangFormat("String format", "File size", QString(), {SizeText(FileSizeOf(target))}));

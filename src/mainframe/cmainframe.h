@@ -140,6 +140,8 @@ private:
     void destroy_buttons(std::initializer_list<int> ids);
 
     bool handle_message(int message, qintptr wParam, qintptr lParam, const QString& text);
+    // Takes back into the pools what an earlier session left outside them, telling the user.
+    void recover_clips();
     bool stop_preview();
     bool preview_quiet() const;
     // The pool's limit reached: says so and gives true.

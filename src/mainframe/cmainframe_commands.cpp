@@ -273,7 +273,11 @@ void CMainFrame::idle_update()
         if (it != m_updaters.end()) it->second->Update(on);
     }
     for (Pool_page* p : {m_videoPage, m_imagePage, m_resultPage}) {
-        if (p) p->update_controls(state.playing);
+        if (!p) continue;
+        // The grids take no mouse input while a movie plays or its session is set to close.
+        p->update_controls(state.playing || state.closeWhenFinished || state.closeWhenStopped);
+        // Each pool's file follows its changes, so a crash or a full disk at exit costs no clip.
+        p->save_if_changed();
     }
     if (m_preview) m_preview->idle_refresh();
     story_idle_update();

@@ -289,17 +289,44 @@ void ClipPool_impl::Save(Serializer& out) const
         WriteClipRecord(out, *clip);
 }
 
+namespace {
+
+// A reason that does not say which file it is about (the system's "No such file or directory") is
+// told with the clip's path.
+Error WithPath(const Error& error, const ClipObj* clip)
+{
+    if (!clip || clip->path().isEmpty() || error.text().contains(clip->path())) return error;
+    const QString warning = QStringLiteral("Warning! ");
+    const QString reason = error.text().startsWith(warning) ? error.text().mid(warning.size()) : error.text();
+    return Error(QStringLiteral("%1: %2").arg(clip->path(), reason));
+}
+
+} // namespace
+
 void ClipPool_impl::Load(DeSerializer& in)
 {
-    const qint32 n = in.GetLong();
-    for (qint32 k = 0; k < n; ++k) {
-        ClipRecord record = ReadClipRecord(in);
-        if (record.error)
-            ShowMessageBox(SkippedClipReport(*record.error));
-        else
-            add_item(std::move(record.clip), false);
+    // The records left out are told in one message, also when the list ends in an unreadable record.
+    QList<Error> skipped;
+    auto report = [&] {
+        m_skipped_on_load = int(skipped.size());
+        if (!skipped.isEmpty()) ShowMessageBox(SkippedClipsReport(skipped));
+    };
+    try {
+        const qint32 n = in.GetLong();
+        for (qint32 k = 0; k < n; ++k) {
+            ClipRecord record = ReadClipRecord(in);
+            if (record.error)
+                skipped.append(WithPath(*record.error, record.clip.get()));
+            else
+                add_item(std::move(record.clip), false);
+        }
+    } catch (const Error&) {
+        unhighlight();
+        report();
+        throw;
     }
     unhighlight();
+    report();
 }
 
 // --- the context menu's commands -------------------------------------------------------------------

@@ -76,6 +76,8 @@ public:
     void Save(Serializer& out) const override;
     // Reads an item list, appending its clips; records that fail are reported and skipped.
     void Load(DeSerializer& in) override;
+    // How many records the last Load left out (each reported in the one message it shows).
+    int skipped_on_load() const { return m_skipped_on_load; }
 
     // The context menu's commands on the current clip; each does nothing without one.
     void send_current();
@@ -113,4 +115,5 @@ private:
     // After a highlight of an index beyond the list, the current clip is shown without its frame
     // until the next change.
     bool m_current_frame_hidden = false;
+    int m_skipped_on_load = 0;
 };

@@ -5,6 +5,7 @@
 #include "avi_obj.h"
 #include "bmp_obj.h"
 #include "clip_pool.h"
+#include "clip_pool_impl.h"
 #include "error.h"
 #include "exe_obj.h"
 #include "file_deserializer.h"
@@ -28,15 +29,16 @@ struct PageInfo
     const char* fileName;
     const char* rejectedKey; // section "Common"
     const char* rejectedDefault;
+    const char* poolName; // in messages
 };
 
 constexpr PageInfo kPages[] = {
     {Pool_page::kVideoPage, "Pool page1", "pool page1", "Video Page", "VideoPool.dat", "Bad Video pool",
-     "The video pool file belongs to another installation; the video pool starts empty."},
+     "The video pool file belongs to another installation; the video pool starts empty.", "video"},
     {Pool_page::kImagePage, "Pool page2", "pool page2", "Image page", "ImagePool.dat", "Bad Image pool",
-     "The image pool file belongs to another installation; the image pool starts empty."},
+     "The image pool file belongs to another installation; the image pool starts empty.", "image"},
     {Pool_page::kResultPage, "Pool page3", "pool page3", "Result page", "ResultPool.dat", "Bad MyMovie pool",
-     "The MyMovie pool file belongs to another installation; the MyMovie pool starts empty."},
+     "The MyMovie pool file belongs to another installation; the MyMovie pool starts empty.", "MyMovie"},
 };
 
 const PageInfo* FindPage(int id)
@@ -45,6 +47,39 @@ const PageInfo* FindPage(int id)
         if (p.id == id) return &p;
     }
     return nullptr;
+}
+
+// Collects the values a pool file would hold, to tell whether the pool still matches its file.
+class StateRecorder : public Serializer
+{
+public:
+    using Serializer::PutString;
+    void PutLong(qint32 value) override { put(&value, sizeof value); }
+    void PutDouble(double value) override { put(&value, sizeof value); }
+    void PutString(const QByteArray& value) override
+    {
+        PutLong(qint32(value.size()));
+        m_bytes += value;
+    }
+    void PutBool(bool value) override { PutLong(value ? 1 : 0); }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    void put(const void* data, std::size_t size)
+    {
+        m_bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+    QByteArray m_bytes;
+};
+
+// A pool file of another installation begins with that installation's path to the same file name
+// (with either separator); anything else in its place is damage.
+bool NamesAnotherInstallation(const QByteArray& stored, const char* fileName)
+{
+    const QByteArray name = QByteArray(fileName).toLower();
+    const QByteArray lower = stored.toLower();
+    return lower.size() > name.size() && (lower.endsWith('/' + name) || lower.endsWith('\\' + name)) &&
+           !lower.contains('\0');
 }
 
 } // namespace
@@ -97,40 +132,104 @@ QString Pool_page::pool_path() const
 void Pool_page::load_pool()
 {
     const QString path = pool_path();
-    if (!QFileInfo::exists(path)) return; // the first start
-    if (!QFileInfo(path).isFile()) {
+    const PageInfo* info = FindPage(m_id);
+    m_loadedTime = {};
+    m_loadedWhole = true;
+    m_savedState.clear();
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        // The first start: an empty pool is what no file says.
+        m_savedState = pool_state();
+        return;
+    }
+    m_loadedTime = file.lastModified();
+
+    QString damage; // why the file cannot be read as a pool file
+    bool keep = true;
+    bool reported = false;
+    if (!file.isFile()) {
         // A FIFO or a device would never end, a folder is no file: refused as it stands, not copied.
         err_wnd() << "Pool_page::load_pool(), not a regular file: " << path << "\r\n";
         ShowMessageBox(LangFormat("Common", "Pool not a file",
-                                  QStringLiteral("%s is not a regular file. The pool starts empty."),
-                                  {path}));
-        return;
-    }
-    try {
-        FileDeSerializer in(path);
-        // The file begins with its own path, so a file from another installation is not taken.
-        if (in.GetString() != path.toUtf8()) {
-            keep_rejected(path);
-            const PageInfo* info = FindPage(m_id);
-            ShowMessageBox(LangString("Common", info->rejectedKey, info->rejectedDefault));
-            return;
+                                  QStringLiteral("%s is not a regular file. The pool starts empty."), {path}));
+        reported = true;
+        keep = false;
+    } else if (file.size() == 0) {
+        damage = QStringLiteral("it is empty");
+    } else {
+        try {
+            FileDeSerializer in(path);
+            // The file begins with its own path, so a file from another installation is not taken.
+            const QByteArray stored = in.GetString();
+            if (stored != path.toUtf8()) {
+                if (NamesAnotherInstallation(stored, info->fileName)) {
+                    ShowMessageBox(LangString("Common", info->rejectedKey, info->rejectedDefault));
+                    reported = true;
+                } else {
+                    damage = QStringLiteral("it does not begin with the pool file's own path");
+                }
+            } else if (!m_frame->read(in)) {
+                reported = true; // the version message
+            } else if (m_frame->grid()->skipped_on_load() == 0) {
+                m_savedState = pool_state();
+                return;
+            } else {
+                reported = true; // the message naming the records left out
+            }
+        } catch (const Error& e) {
+            ReportError("Pool_page::load_pool()", e);
+            damage = m_frame->count() > 0 ? QStringLiteral("it ends in the middle of a clip record")
+                                          : QStringLiteral("its contents cannot be read");
         }
-        if (!m_frame->read(in)) keep_rejected(path);
-    } catch (const Error& e) {
-        // A truncated or corrupt file: the clips read so far stay; the whole file is kept beside, as
-        // the exit will write only what could be read.
-        ReportError("Pool_page::load_pool()", e);
-        keep_rejected(path);
     }
+    // Whatever was not read whole is kept as it is: the pool file is rewritten at the next change.
+    m_loadedWhole = false;
+    const QString kept = keep ? keep_rejected(path) : QString();
+    if (reported) return;
+    ShowMessageBox(LangFormat("String format", "Damaged pool",
+                              QStringLiteral("The %s pool file %s is damaged (%s). The pool holds the clips "
+                                             "that could be read from it; the file is kept as %s."),
+                              {QString::fromLatin1(info->poolName), path, damage,
+                               kept.isEmpty() ? QStringLiteral("it is") : kept}));
 }
 
-void Pool_page::keep_rejected(const QString& path) const
+QString Pool_page::keep_rejected(const QString& path) const
 {
     QString kept = path + QStringLiteral(".rejected");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = path + QStringLiteral(".rejected-%1").arg(n);
-    if (!QFile::copy(path, kept))
-        err_wnd() << "Pool_page::load_pool(), cannot keep " << path << " as " << kept << "\r\n";
+    if (QFile::copy(path, kept)) return kept;
+    err_wnd() << "Pool_page::load_pool(), cannot keep " << path << " as " << kept << "\r\n";
+    return QString();
+}
+
+void Pool_page::write_pool(Serializer& out) const
+{
+    out.PutString(pool_path());
+    m_frame->write(out);
+}
+
+QByteArray Pool_page::pool_state() const
+{
+    StateRecorder state;
+    write_pool(state);
+    return state.bytes();
+}
+
+void Pool_page::save_if_changed()
+{
+    if (!m_frame) return;
+    const QByteArray state = pool_state();
+    if (state == m_savedState || state == m_failedState) return;
+    if (!save_pool()) m_failedState = state;
+}
+
+QStringList Pool_page::clip_paths() const
+{
+    QStringList paths;
+    for (int i = 0; i < m_frame->count(); ++i)
+        paths.append(m_frame->grid()->item_at(i)->path());
+    return paths;
 }
 
 bool Pool_page::save_pool()
@@ -140,9 +239,10 @@ bool Pool_page::save_pool()
     try {
         // The writer replaces the former file only once every byte is on disk.
         FileSerializer file(path);
-        file.PutString(path);
-        m_frame->write(file);
+        write_pool(file);
         file.Close();
+        m_savedState = pool_state();
+        m_failedState.clear();
         m_save_failure_shown = false;
         return true;
     } catch (const Error& e) {

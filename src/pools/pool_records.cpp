@@ -4,6 +4,8 @@
 #include "clip_factory.h"
 #include "file_deserializer.h"
 
+#include <QStringList>
+
 namespace {
 
 // A record cut short by the end of the file reads as zeros without an error of its own: it is no
@@ -64,4 +66,18 @@ QString SkippedClipReport(const Error& error)
 {
     return LangFormat("String foramt", "Remvoe item from pool",
                       QStringLiteral("%s (the item is removed from the pool)"), {error.text()});
+}
+
+QString SkippedClipsReport(const QList<Error>& errors)
+{
+    if (errors.size() == 1) return SkippedClipReport(errors.front());
+    // Enough reasons to see what happened; a box taller than the screen helps nobody.
+    constexpr qsizetype kShown = 8;
+    QStringList reasons;
+    for (qsizetype i = 0; i < errors.size() && i < kShown; ++i)
+        reasons.append(errors[i].text());
+    if (errors.size() > kShown) reasons.append(QStringLiteral("..."));
+    return LangFormat("String format", "Items removed from pool",
+                      QStringLiteral("%d items could not be read and are removed from the pool:\n%s"),
+                      {int(errors.size()), reasons.join(QLatin1Char('\n'))});
 }

@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -40,3 +41,6 @@ struct ClipRecord
 ClipRecord ReadClipRecord(DeSerializer& in);
 // The message for a record the pool leaves out.
 QString SkippedClipReport(const Error& error);
+// The one message for all the records a pool left out: the message above for one, a count and the
+// first reasons for more.
+QString SkippedClipsReport(const QList<Error>& errors);

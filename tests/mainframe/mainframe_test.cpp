@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,8 +95,10 @@ private slots:
     void init()
     {
         m_boxes = std::make_unique<MessageBoxRecorder>();
-        for (const char* name : {"VideoPool.dat", "ImagePool.dat", "ResultPool.dat"})
+        for (const char* name : {"VideoPool.dat", "ImagePool.dat", "ResultPool.dat", "Cinefold.avi"})
             QFile::remove(ModulePath(QLatin1String(name)));
+        // Clips of earlier tests would come back into the pools at the next start.
+        QDir(ResultPoolDir()).removeRecursively();
     }
 
     void cleanup() { m_boxes.reset(); }
@@ -408,6 +411,74 @@ private slots:
         QCOMPARE(frame->video_page()->count(), 1);
         QCOMPARE(frame->current_page(), frame->video_page());
         QVERIFY(m_boxes->texts().isEmpty());
+    }
+
+    // A log-out (SIGTERM) takes the same way as Stop: the recording reaches the video pool and its
+    // file, with nobody asked anything.
+    void endingTheSessionWhileRecordingKeepsTheRecording()
+    {
+        {
+            auto frame = build();
+            QVERIFY(frame);
+            QTest::mouseClick(FindControl(frame->preview(), 111), Qt::LeftButton, {}, QPoint(5, 5));
+            QTRY_VERIFY_WITH_TIMEOUT(frame->preview()->recording_pending(), 5000);
+            QTest::qWait(500);
+            frame->session_ending();
+            QCOMPARE(frame->video_page()->count(), 1);
+            QVERIFY(!QFile::exists(ModulePath(QStringLiteral("Cinefold.avi"))));
+        }
+        QVERIFY(m_boxes->texts().isEmpty());
+        auto next = build();
+        QVERIFY(next);
+        QCOMPARE(next->video_page()->count(), 1);
+        QVERIFY(m_boxes->texts().isEmpty());
+    }
+
+    // What an earlier session left outside the pools comes back at the next start, with one
+    // message each: a capture file the program was killed over, and clips whose pool file could not
+    // be written.
+    void startTakesBackWhatWasLeft()
+    {
+        QVERIFY(QFile::copy(m_movie, ModulePath(QStringLiteral("Cinefold.avi"))));
+        QDir().mkpath(ResultPoolDir());
+        QVERIFY(QFile::copy(m_picture, ResultPoolDir() + QStringLiteral("/I00007.bmp")));
+        QVERIFY(QFile::copy(m_movie, ResultPoolDir() + QStringLiteral("/M00002.avi")));
+        {
+            auto frame = build();
+            QVERIFY(frame);
+            QCOMPARE(frame->video_page()->count(), 1);
+            QCOMPARE(frame->image_page()->count(), 1);
+            QCOMPARE(frame->result_page()->count(), 1);
+            QVERIFY(!QFile::exists(ModulePath(QStringLiteral("Cinefold.avi"))));
+            const QString taken = frame->video_page()->current_item()->path();
+            QCOMPARE(QFileInfo(taken).absolutePath(), ResultPoolDir());
+            QCOMPARE(m_boxes->texts().size(), 2);
+            QVERIFY2(m_boxes->texts()[0].startsWith(QStringLiteral("2 clips")),
+                     qPrintable(m_boxes->texts()[0]));
+            QVERIFY2(m_boxes->texts()[1].contains(taken), qPrintable(m_boxes->texts()[1]));
+            frame->idle_update(); // the pools' files follow at the idle pass
+            QVERIFY(
+                ReadAll(ModulePath(QStringLiteral("VideoPool.dat"))).contains(QFileInfo(taken).fileName()));
+        }
+        m_boxes->clear();
+        auto next = build();
+        QVERIFY(next);
+        QVERIFY(m_boxes->texts().isEmpty());
+        QCOMPARE(next->video_page()->count(), 1);
+
+        // A capture file without a readable picture is moved aside, not recorded over.
+        next.reset();
+        QFile junk(ModulePath(QStringLiteral("Cinefold.avi")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("RIFF and nothing more");
+        junk.close();
+        m_boxes->clear();
+        next = build();
+        QCOMPARE(m_boxes->texts().size(), 1);
+        QVERIFY2(m_boxes->texts()[0].contains(ModulePath(QStringLiteral("Cinefold-2.avi"))),
+                 qPrintable(m_boxes->texts()[0]));
+        QVERIFY(QFile::exists(ModulePath(QStringLiteral("Cinefold-2.avi"))));
+        QCOMPARE(next->video_page()->count(), 1);
     }
 
     void exitWritesThePoolsTheNextStartReads()

@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(ReadBytes(again), expected);
     }
 
-    // A record of an unknown class and a clip whose file is gone are reported one by one and skipped;
+    // A record of an unknown class and a clip whose file is gone are skipped and reported together;
     // reading goes on.
     void badRecordsAreReportedAndSkipped()
     {
@@ -329,12 +329,15 @@ private slots:
         }
         QCOMPARE(order(), (QList<int>{0, 1}));
         QCOMPARE(static_cast<BmpObj*>(pool->item_at(1))->displayTime(), 3);
-        QCOMPARE(recorder.texts().size(), 2);
-        QVERIFY2(recorder.texts()[0].startsWith(QStringLiteral("Warning! ")),
-                 qPrintable(recorder.texts()[0]));
-        QVERIFY(recorder.texts()[0].endsWith(QStringLiteral(" - removed from the pool.")));
-        QCOMPARE(recorder.texts()[1],
-                 QStringLiteral("Warning! Cannot create clip object dynamically - removed from the pool."));
+        // One message for both, naming the file that is gone.
+        QCOMPARE(recorder.texts().size(), 1);
+        QCOMPARE(pool->skipped_on_load(), 2);
+        const QStringList lines = recorder.texts()[0].split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("2 items could not be read")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Warning! ") + gone + QStringLiteral(": ")),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("Warning! Cannot create clip object dynamically"));
         QCOMPARE(pool->current_item(), nullptr);
     }
 

@@ -13,12 +13,15 @@
 #include "exe_obj.h"
 #include "message_box.h"
 #include "pool_page.h"
+#include "pool_recovery.h"
 #include "pool_slider.h"
 #include "properties_db.h"
 #include "window_message.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QTest>
@@ -258,8 +261,9 @@ private slots:
                  poolBytes(QStringLiteral("/other"), 512));
     }
 
-    // A damaged file: what could be read stays in the pool, silently, and the whole file is kept.
-    void truncatedFileKeepsWhatWasRead()
+    // A damaged file: what could be read stays in the pool, one message says what happened and where
+    // the whole file is kept.
+    void damagedFilesAreToldAndKept_data()
     {
         const QByteArray whole = Bytes()
                                      .s(poolFile())
@@ -275,14 +279,163 @@ private slots:
                                      .l(100)
                                      .l(4)
                                      .s(QByteArray("/snd.wav"));
-        const QByteArray cut = whole.left(whole.size() - 12);
-        QVERIFY(WriteBytes(poolFile(), cut));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("clips");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("truncated") << whole.left(whole.size() - 12) << L({"0.bmp"})
+                                   << QStringLiteral("it ends in the middle of a clip record");
+        QTest::newRow("empty") << QByteArray() << QStringList() << QStringLiteral("it is empty");
+        QTest::newRow("garbage") << QByteArray(5000, '\x7f') << QStringList()
+                                 << QStringLiteral("its contents cannot be read");
+        QTest::newRow("another file") << QByteArray(Bytes().s(QByteArray("GIF89a")).l(512)) << QStringList()
+                                      << QStringLiteral("it does not begin with the pool file's own path");
+        QTest::newRow("cut in its path")
+            << whole.left(10) << QStringList() << QStringLiteral("its contents cannot be read");
+    }
+    void damagedFilesAreToldAndKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, clips);
+        QFETCH(QString, why);
+        QVERIFY(WriteBytes(poolFile(), bytes));
         MessageBoxRecorder recorder;
         Pool_page* page = makePage();
-        QCOMPARE(names(page), L({"0.bmp"}));
+        QCOMPARE(names(page), clips);
+        QVERIFY(!page->loaded_whole());
+        const QString kept = poolFile() + QStringLiteral(".rejected");
+        QCOMPARE(recorder.texts(),
+                 QStringList{QStringLiteral("The video pool file %1 is damaged (%2). The pool "
+                                            "holds the clips that could be read from it; the "
+                                            "file is kept as %3.")
+                                 .arg(poolFile(), why, kept)});
+        window.reset();
+        QCOMPARE(ReadBytes(kept), bytes);
+    }
+
+    // Records whose files are gone or broken: one message for all of them, and the file kept, as
+    // the pool file will be written without them.
+    void unreadableRecordsAreToldOnce()
+    {
+        Bytes file;
+        file.s(poolFile()).l(512).l(5);
+        for (const QString& path :
+             {images[0], home->path(QStringLiteral("gone1.bmp")), images[1],
+              home->path(QStringLiteral("gone2.bmp")), home->path(QStringLiteral("gone3.bmp"))})
+            file.s(QByteArray("BmpObj")).s(path).l(100).l(4).s(QByteArray("/snd.wav"));
+        QVERIFY(WriteBytes(poolFile(), file));
+        MessageBoxRecorder recorder;
+        Pool_page* page = makePage();
+        QCOMPARE(names(page), L({"0.bmp", "1.bmp"}));
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY2(recorder.texts()[0].startsWith(QStringLiteral("3 items could not be read")),
+                 qPrintable(recorder.texts()[0]));
+        QVERIFY2(recorder.texts()[0].contains(QStringLiteral("gone3.bmp")), qPrintable(recorder.texts()[0]));
+        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected")), file.data());
+
+        // A single one keeps the message of its own.
+        newWindow();
+        QVERIFY(WriteBytes(poolFile(), Bytes()
+                                           .s(poolFile())
+                                           .l(512)
+                                           .l(1)
+                                           .s(QByteArray("BmpObj"))
+                                           .s(home->path(QStringLiteral("gone1.bmp")))
+                                           .l(1)
+                                           .l(4)
+                                           .s(QByteArray("/snd.wav"))));
+        recorder.clear();
+        makePage();
+        QCOMPARE(recorder.texts().size(), 1);
+        QVERIFY(recorder.texts()[0].endsWith(QStringLiteral(" - removed from the pool.")));
+    }
+
+    // The file follows every change of the pool at the idle pass, and is not rewritten otherwise.
+    void poolFileFollowsChanges()
+    {
+        Pool_page* page = makePage();
+        page->save_if_changed();
+        QVERIFY(!QFile::exists(poolFile())); // nothing changed since the (missing) file
+        QVERIFY(page->insert_image(images[0]));
+        page->save_if_changed();
+        QCOMPARE(ReadBytes(poolFile()).count("BmpObj"), 1);
+        const QDateTime written = QFileInfo(poolFile()).lastModified();
+        QTest::qWait(20);
+        page->save_if_changed();
+        QCOMPARE(QFileInfo(poolFile()).lastModified(), written);
+        page->pool()->grid()->highlight(0);
+        page->remove_current();
+        page->save_if_changed();
+        QCOMPARE(ReadBytes(poolFile()), QByteArray(Bytes().s(poolFile()).l(512).l(0)));
+
+        // A write that fails is not tried again at every idle pass, only after the next change.
+        QVERIFY(page->insert_image(images[1]));
+        MessageBoxRecorder recorder;
+        {
+            FileSizeLimit limit(10);
+            QVERIFY(limit.ok());
+            page->save_if_changed();
+            page->save_if_changed();
+        }
+        QCOMPARE(recorder.texts().size(), 1);
+        page->save_if_changed();
+        QCOMPARE(ReadBytes(poolFile()).count("BmpObj"), 0);
+        QVERIFY(page->insert_image(images[2]));
+        page->save_if_changed();
+        QCOMPARE(ReadBytes(poolFile()).count("BmpObj"), 2);
+    }
+
+    // Clips in the result pool folder that no pool lists come back into their pools by what they
+    // are, when they came after their pool's file; one the user took out before stays out.
+    void orphanClipsComeBack()
+    {
+        QDir(home->dir()).mkpath(QStringLiteral("result_pool"));
+        auto inPool = [&](const QString& name) { return home->path(QStringLiteral("result_pool/") + name); };
+        const QString listed = home->makeMovie(QStringLiteral("result_pool/V00001.avi"), 3);
+        const QString removed = home->makeImage(QStringLiteral("result_pool/I00001.bmp"), 1);
+        {
+            Pool_page* video = makePage(Pool_page::kVideoPage);
+            QVERIFY(video->insert_video(listed));
+            for (int id : {Pool_page::kImagePage, Pool_page::kResultPage})
+                makePage(id);
+            QTest::qWait(20);
+            window.reset(); // every pool file is written now, after both clips
+        }
+        QTest::qWait(20);
+        const QString recorded = home->makeMovie(QStringLiteral("result_pool/V00002.avi"), 3);
+        const QString snapshot = home->makeImage(QStringLiteral("result_pool/I00002.bmp"), 2);
+        const QString movie = home->makeMovie(QStringLiteral("result_pool/M00001.avi"), 3);
+        QVERIFY(QFile::copy(snapshot, inPool(QStringLiteral("looks like a movie.avi"))));
+        QVERIFY(QFile::copy(recorded, inPool(QStringLiteral(".V00003.avi.part"))));
+        home->makeFile(QStringLiteral("result_pool/notes.txt"), "text");
+        home->makeFile(QStringLiteral("result_pool/broken.avi"), "RIFF\0\0\0\0AVI LIST");
+        QCOMPARE(PoolOfFile(recorded), int(Pool_page::kVideoPage));
+        QCOMPARE(PoolOfFile(snapshot), int(Pool_page::kImagePage));
+        QCOMPARE(PoolOfFile(movie), int(Pool_page::kResultPage));
+
+        newWindow();
+        MessageBoxRecorder recorder;
+        Pool_page* result = makePage(Pool_page::kResultPage);
+        Pool_page* image = makePage(Pool_page::kImagePage);
+        Pool_page* video = makePage(Pool_page::kVideoPage);
+        QCOMPARE(RecoverOrphanClips({video, image, result}), 3);
+        QCOMPARE(names(video), L({"V00002.avi", "V00001.avi"}));
+        QCOMPARE(names(image), L({"I00002.bmp"}));
+        QCOMPARE(names(result), L({"M00001.avi"}));
         QVERIFY(recorder.texts().isEmpty());
         window.reset();
-        QCOMPARE(ReadBytes(poolFile() + QStringLiteral(".rejected")), cut);
+
+        // With a damaged image pool file the clip taken out earlier is not known to be taken out:
+        // nothing of that pool is left behind.
+        QVERIFY(WriteBytes(poolFile(QStringLiteral("ImagePool.dat")), QByteArray("junk")));
+        newWindow();
+        recorder.clear();
+        QList<Pool_page*> pages;
+        for (int id : {Pool_page::kVideoPage, Pool_page::kImagePage, Pool_page::kResultPage})
+            pages.append(makePage(id));
+        QCOMPARE(RecoverOrphanClips(pages), 2);
+        QCOMPARE(names(pages[1]), L({"I00002.bmp", "I00001.bmp"}));
+        QCOMPARE(pages[0]->count(), 2);
+        QCOMPARE(recorder.texts().size(), 1); // the damaged file
     }
 
     // A write that fails half-way (here at the file size limit, as on a full disk) leaves the former

@@ -17,6 +17,7 @@
 namespace {
 int signalPipe[2] = {-1, -1};
 bool terminated = false;
+CCinefoldApp* runningApp = nullptr;
 
 void onSignal(int)
 {
@@ -28,14 +29,22 @@ void onSignal(int)
 // middle of whatever it was doing.
 void quitOnSignals(QApplication& app)
 {
+    // A file-size limit makes the write fail (EFBIG) instead of killing the program, so the usual
+    // full-disk path keeps what was written.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        if (terminated) return;
         terminated = true;
         // Message boxes from here on only print: nobody is there to answer them.
         SetMessageBoxHandler({});
+        // A log-out must not cost a running recording: it is ended and handed to its pool as Stop does.
+        if (runningApp) {
+            if (auto* frame = qobject_cast<CMainFrame*>(runningApp->mainWindow())) frame->session_ending();
+        }
         // exit() (unlike quit()) also works during start-up, and ends a modal box's loop as well.
         QCoreApplication::exit(0);
     });
@@ -85,9 +94,12 @@ int main(int argc, char** argv)
 
     CCinefoldApp app([] { return std::make_unique<CMainFrame>(); },
                      [](QWidget* w) { static_cast<CMainFrame*>(w)->idle_update(); });
+    runningApp = &app;
     if (app.InitInstance() && !terminated)
         exitCode = qapp.exec();
     else if (!app.anotherCopyRuns())
         exitCode = 1;
-    return app.ExitInstance(exitCode);
+    exitCode = app.ExitInstance(exitCode);
+    runningApp = nullptr;
+    return exitCode;
 }
