@@ -17,18 +17,27 @@ void prepare()
     av_log_set_level(AV_LOG_ERROR);
 }
 
-double timeFfmpeg(const QStringList& args)
+double timeFfmpeg(const QStringList& args, int timeoutMs)
+{
+    return timeProgram(QStringLiteral("ffmpeg"),
+                       QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                                   QStringLiteral("-y")} +
+                           args,
+                       nullptr, timeoutMs);
+}
+
+double timeProgram(const QString& program, const QStringList& args, QByteArray* output, int timeoutMs)
 {
     QProcess process;
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
-                                                        QStringLiteral("-nostdin"), QStringLiteral("-y")} +
-                                                args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return -1;
-    return clock.nsecsElapsed() / 1e6;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (output) *output = process.readAllStandardOutput();
+    return ms;
 }
 
 double median(std::vector<double> values)

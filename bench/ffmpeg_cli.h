@@ -10,6 +10,10 @@ namespace bench {
 void prepare();
 // Runs `ffmpeg ARGS` (an argument list, no shell); returns its wall time in milliseconds, -1 when it
 // could not run or failed.
-double timeFfmpeg(const QStringList& args);
+double timeFfmpeg(const QStringList& args, int timeoutMs = 60000);
+// Runs `program ARGS` (an argument list, no shell); returns its wall time in milliseconds, -1 when it
+// could not run or failed. Its standard output goes to `output` when given.
+double timeProgram(const QString& program, const QStringList& args, QByteArray* output = nullptr,
+                   int timeoutMs = 60000);
 double median(std::vector<double> values);
 } // namespace bench
