@@ -54,4 +54,8 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 // FFmpeg's description of an error code (av_err2str cannot be used from C++).
 QString errorText(int averror);
 
+// The JPEG pixel formats are the plain ones at full range; the scaler wants the plain format and to be
+// told the range. Sets *fullRange for a JPEG format and leaves it alone otherwise.
+AVPixelFormat plainFormat(int format, bool* fullRange);
+
 } // namespace av

@@ -13,34 +13,13 @@ extern "C" {
 namespace video {
 namespace {
 
-// The JPEG pixel formats are the plain ones at full range; the scaler wants to be told the range.
-AVPixelFormat plainFormat(int format, bool* fullRange)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    default:
-        return AVPixelFormat(format);
-    }
-}
-
 // Converts `src` into the picture at dst/dstLines of the given size, scaling as needed; dstFullRange for
 // JPEG's YUV.
 bool convert(av::SwsPtr& scaler, const AVFrame* src, uint8_t* const dst[], const int dstLines[], QSize size,
              AVPixelFormat dstFormat, bool dstFullRange)
 {
     bool srcFullRange = src->color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat srcFormat = plainFormat(src->format, &srcFullRange);
+    const AVPixelFormat srcFormat = av::plainFormat(src->format, &srcFullRange);
     scaler.reset(sws_getCachedContext(scaler.release(), src->width, src->height, srcFormat, size.width(),
                                       size.height(), dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) return false;
