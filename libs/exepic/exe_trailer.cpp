@@ -2,9 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace {
 std::optional<ExeTrailer> refuse(QString* why, const QString& text)
@@ -17,9 +14,8 @@ std::optional<ExeTrailer> refuse(QString* why, const QString& text)
 QByteArray EncodeExeTrailer(const ExeTrailer& trailer)
 {
     QByteArray bytes(ExeTrailer::kSize, '\0');
-    qToLittleEndian<quint64>(quint64(trailer.offset), bytes.data());
-    qToLittleEndian<quint64>(quint64(trailer.length), bytes.data() + 8);
-    std::memcpy(bytes.data() + 16, ExeTrailer::kMagic, 8);
+    exe_trailer::encode({quint64(trailer.offset), quint64(trailer.length)},
+                        reinterpret_cast<unsigned char*>(bytes.data()));
     return bytes;
 }
 
@@ -28,22 +24,26 @@ std::optional<ExeTrailer> ReadExeTrailer(QIODevice& file, QString* why)
     const qint64 size = file.size();
     if (size < ExeTrailer::kSize)
         return refuse(why, QStringLiteral("the file is too short to carry a movie"));
-    char bytes[ExeTrailer::kSize];
-    if (!file.seek(size - ExeTrailer::kSize) || file.read(bytes, sizeof bytes) != qint64(sizeof bytes))
+    unsigned char bytes[ExeTrailer::kSize];
+    if (!file.seek(size - ExeTrailer::kSize) ||
+        file.read(reinterpret_cast<char*>(bytes), sizeof bytes) != qint64(sizeof bytes))
         return refuse(why, QStringLiteral("the end of the file could not be read"));
-    if (std::memcmp(bytes + 16, ExeTrailer::kMagic, 8) != 0)
+    exe_trailer::Place place;
+    switch (exe_trailer::decode(bytes, quint64(size), &place)) {
+    case exe_trailer::Fault::None:
+        return ExeTrailer{std::int64_t(place.offset), std::int64_t(place.length)};
+    case exe_trailer::Fault::TooShort:
+        return refuse(why, QStringLiteral("the file is too short to carry a movie"));
+    case exe_trailer::Fault::NoMagic:
         return refuse(why, QStringLiteral("the file carries no movie"));
-    const quint64 offset = qFromLittleEndian<quint64>(bytes);
-    const quint64 length = qFromLittleEndian<quint64>(bytes + 8);
-    const quint64 movieEnd = quint64(size - ExeTrailer::kSize);
-    // Compared without adding, so huge values cannot wrap around.
-    if (length == 0 || length > movieEnd || offset != movieEnd - length)
-        return refuse(why, QStringLiteral(
-                               "the movie's place (offset %1, length %2) does not match the file of %3 bytes")
-                               .arg(offset)
-                               .arg(length)
-                               .arg(size));
-    return ExeTrailer{std::int64_t(offset), std::int64_t(length)};
+    case exe_trailer::Fault::BadPlace:
+        break;
+    }
+    return refuse(
+        why, QStringLiteral("the movie's place (offset %1, length %2) does not match the file of %3 bytes")
+                 .arg(exe_trailer::readLittle64(bytes))
+                 .arg(exe_trailer::readLittle64(bytes + 8))
+                 .arg(size));
 }
 
 std::optional<ExeTrailer> ReadExeTrailer(const QString& path, QString* why)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exe_trailer_format.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,7 @@ class QIODevice;
 // The packing side appends EncodeExeTrailer(); the player and the picture extractor call ReadExeTrailer().
 struct ExeTrailer
 {
-    static constexpr int kSize = 24;
-    static constexpr char kMagic[9] = "CFMOVIE1";
+    static constexpr int kSize = exe_trailer::kSize;
 
     std::int64_t offset = 0; // first byte of the movie, from the start of the file
     std::int64_t length = 0; // bytes of movie

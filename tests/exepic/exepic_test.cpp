@@ -12,7 +12,7 @@
 #include <QTest>
 
 namespace {
-QByteArray trailerBytes(quint64 offset, quint64 length, const char* magic = ExeTrailer::kMagic)
+QByteArray trailerBytes(quint64 offset, quint64 length, const char* magic = exe_trailer::kMagic)
 {
     QByteArray b(24, '\0');
     qToLittleEndian<quint64>(offset, b.data());
