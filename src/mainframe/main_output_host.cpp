@@ -2,6 +2,7 @@
 
 #include "clip_view.h"
 #include "cmainframe.h"
+#include "pack_movie.h"
 #include "preview.h"
 
 QWidget* Main_output_host::main_window()
@@ -31,8 +32,5 @@ void Main_output_host::set_indicator_text(const QString& text)
 
 bool Main_output_host::pack_movie(const QString& source, QString& out)
 {
-    // The packing into a self-playing movie: the one call point for it.
-    Q_UNUSED(source);
-    Q_UNUSED(out);
-    return false;
+    return PackMovie(*this, source, out);
 }
