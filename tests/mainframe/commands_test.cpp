@@ -97,8 +97,10 @@ private slots:
     void init()
     {
         m_boxes = std::make_unique<MessageBoxRecorder>();
-        for (const char* name : {"VideoPool.dat", "ImagePool.dat", "ResultPool.dat"})
+        for (const char* name : {"VideoPool.dat", "ImagePool.dat", "ResultPool.dat", "Cinefold.avi"})
             QFile::remove(ModulePath(QLatin1String(name)));
+        // Clips of earlier tests would come back into the pools at the next start.
+        QDir(ResultPoolDir()).removeRecursively();
     }
 
     void cleanup() { m_boxes.reset(); }
