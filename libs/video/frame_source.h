@@ -44,8 +44,8 @@ public:
     // size it has. On failure returns false with the state to show and a reason.
     virtual bool open(int rate, SourceState* state, QString* why) = 0;
     virtual void close() = 0;
-    // Waits at most a few milliseconds for the next picture: Again when there is none yet, Lost when
-    // the device went away.
+    // Waits for the next picture, at most some tens of milliseconds: Again when there is none yet, Lost
+    // when the device went away.
     virtual Read read(SourceFrame& out) = 0;
     // The stream that packets belong to; null for a source that gives pictures.
     virtual const AVCodecParameters* parameters() const { return nullptr; }

@@ -1,6 +1,7 @@
 #include "v4l2_source.h"
 
 #include <QFile>
+#include <QSet>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -10,6 +11,10 @@ extern "C" {
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
 
 namespace video {
 namespace {
@@ -32,6 +37,28 @@ SourceState stateForOpenError(int err)
     default:
         return SourceState::Failed;
     }
+}
+
+// The descriptors of this process that are open on the device (the same character device).
+QSet<int> descriptorsOf(const QString& device)
+{
+    QSet<int> fds;
+    struct stat dev
+    {
+    };
+    if (::stat(QFile::encodeName(device).constData(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return fds;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return fds;
+    while (const dirent* entry = ::readdir(dir)) {
+        bool ok = false;
+        const int fd = QByteArray(entry->d_name).toInt(&ok);
+        struct stat st
+        {
+        };
+        if (ok && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) fds.insert(fd);
+    }
+    ::closedir(dir);
+    return fds;
 }
 
 } // namespace
@@ -67,6 +94,7 @@ bool V4l2Source::open(int rate, SourceState* state, QString* why)
     if (m_choice.rate > 0)
         av_dict_set(&options, "framerate", QByteArray::number(m_choice.rate).constData(), 0);
 
+    const QSet<int> before = descriptorsOf(m_device);
     AVFormatContext* raw = avformat_alloc_context();
     // Non-blocking reads: a camera that stops sending must not hold the capture thread in an ioctl.
     raw->flags |= AVFMT_FLAG_NONBLOCK;
@@ -79,6 +107,10 @@ bool V4l2Source::open(int rate, SourceState* state, QString* why)
         return false;
     }
     m_input.reset(raw);
+    // The input's own descriptor on the device, to wait on between pictures; none found (an unusual
+    // /proc) leaves the short sleep.
+    const QSet<int> opened = descriptorsOf(m_device) - before;
+    m_fd = opened.size() == 1 ? *opened.begin() : -1;
     m_stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0) {
         close();
@@ -98,6 +130,7 @@ bool V4l2Source::open(int rate, SourceState* state, QString* why)
 void V4l2Source::close()
 {
     m_input.reset();
+    m_fd = -1;
     m_stream = -1;
 }
 
@@ -113,7 +146,14 @@ FrameSource::Read V4l2Source::read(SourceFrame& out)
     for (;;) {
         const int err = av_read_frame(m_input.get(), pkt.get());
         if (err == AVERROR(EAGAIN)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // The driver wakes the poll when a buffer is filled; the time-out only keeps a stop request
+            // from waiting on a camera that has gone quiet.
+            if (m_fd >= 0) {
+                pollfd p{m_fd, POLLIN, 0};
+                ::poll(&p, 1, 20);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             return Read::Again;
         }
         if (err < 0) return Read::Lost; // ENODEV when unplugged, EIO when the device failed

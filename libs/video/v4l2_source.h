@@ -28,6 +28,7 @@ private:
     CameraChoice m_choice;
     av::InputFormatPtr m_input;
     int m_stream = -1;
+    int m_fd = -1; // the input's descriptor on the device, or -1
 };
 
 } // namespace video

@@ -66,7 +66,10 @@ template <typename Body, typename Reset> void guarded(const char* text, Body bod
 ClipView::ClipView(ClipView_owner* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
     m_ticks = monotonicMs;
-    m_freeSpace = [] { return free_kilobytes(TempDir()); };
+    // The recording's own file system: where the capture file is written (the module directory).
+    m_freeSpace = [this] {
+        return free_kilobytes(m_captureWindow ? PathDirectory(m_captureWindow->captureFile()) : ModuleDir());
+    };
     if (!create_window()) Raise(Error("ClipView(), cannot create window"));
     m_liveSwitch = std::make_unique<Video_updater>(this);
     if (SettingInt("debug", "video on", 1) == 1 && !create_capture_window())
@@ -399,8 +402,8 @@ void ClipView::record_clock()
     m_owner->indicator_text(time);
     // The disk is measured again only once the frames so far could have filled what was free at the
     // start; from then on at every tick.
-    const int rate = SettingInt("Preference", "CaptureFrameRate", 3);
-    if (!stopped && qint64(rate) * wholeSeconds >= m_framesThatFit && m_freeSpace() < kMinFreeKilobytes) {
+    if (!stopped && qint64(m_recordRate) * wholeSeconds >= m_framesThatFit &&
+        m_freeSpace() < kMinFreeKilobytes) {
         kill_timer(kClockTimer);
         StopCapture(m_captureWindow);
         ShowMessageBox(LangString("Common", "HD is not enough", "Disk space is not enough."));
@@ -457,6 +460,8 @@ void ClipView::OnVdoCompressBegin()
             m_owner->recording_begun();
             m_owner->disable_slider();
             m_recordStart = m_ticks();
+            // Read once per recording: the clock ticks every 10 ms.
+            m_recordRate = SettingInt("Preference", "CaptureFrameRate", 3);
             start_timer(kClockTimer);
             m_recording = true;
             m_framesThatFit = m_freeSpace() / kFrameKilobytes;

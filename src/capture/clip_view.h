@@ -90,7 +90,8 @@ public:
     // Around long conversions: shows the live picture and releases (0) or retakes (1) the camera.
     void connect_camera(bool connect);
 
-    // Free kilobytes of the program's drive (measured at the temporary directory), -1 when unknown.
+    // Free kilobytes of the file system that holds path (or its nearest existing parent), -1 when
+    // unknown. The recording's guard measures where the capture file is written.
     static int free_kilobytes(const QString& path);
 
     // For tests: the millisecond clock of the record clock and the free-space measure.
@@ -132,6 +133,7 @@ private:
     bool m_recording = false;
     int m_framesThatFit = 0;
     int m_lastEndReason = 0;
+    int m_recordRate = 3; // frames per second of the running recording, for the disk-space estimate
     std::unique_ptr<Video_updater> m_liveSwitch;
     QString m_shownPath;
 

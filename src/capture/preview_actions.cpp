@@ -73,7 +73,8 @@ PreviewActions::Buttons PreviewActions::decide(const State& s)
     b.enableBackToRecord = !s.fin && s.cam && (s.loaded || s.img) && !s.playing;
     b.enableStop = (s.rec && s.running) || s.fin || s.playing;
     b.enableBackward = !s.fin && !s.playing && s.loaded && s.pos > 0;
-    b.enableForward = !s.fin && !s.playing && s.loaded && s.pos < s.count;
+    // Positions stop at the last frame (count - 1): there Forward has nothing left to step to.
+    b.enableForward = !s.fin && !s.playing && s.loaded && s.pos + 1 < s.count;
     b.enableMarkin = !s.stp && !s.fin && s.loaded;
     b.enableMarkout = b.enableMarkin;
     b.enableSnapshot = !s.img && ((s.cam && !s.rec) || s.loaded);
@@ -430,8 +431,18 @@ int PreviewActions::SnapshotAct::execute(Preview_callback* context)
         PackedDib frame = AviMan::GetFrameBitmap(view->video_path(), position);
         // The last frame of some files cannot be decoded on its own; the one before it stands in.
         if (frame.isNull() && position > 0) frame = AviMan::GetFrameBitmap(view->video_path(), position - 1);
-        written = !frame.isNull() && WriteDibFile(path, frame) == 1;
+        if (frame.isNull()) {
+            ShowMessageBox(
+                LangString("Common", "Snapshot no frame", "The picture of this frame cannot be read."));
+            return 0;
+        }
+        written = WriteDibFile(path, frame) == 1;
     } else if (CaptureWindow* window = view->capture_window()) {
+        if (window->picture().isNull()) {
+            ShowMessageBox(LangString("Common", "Snapshot no picture",
+                                      "There is no picture from the camera yet, so no snapshot was taken."));
+            return 0;
+        }
         FreezeDisplay(window, 1);
         written = GrabFrameToFile(window, path) != 0;
         FreezeDisplay(window, 0);
@@ -439,9 +450,17 @@ int PreviewActions::SnapshotAct::execute(Preview_callback* context)
         return 0;
     }
     // Only a picture that was really written is announced.
-    if (written)
+    if (written) {
         PostWindowMessage(preview->main_window(), kSnapshotMessage, 0, 0, path);
-    else
-        err_wnd() << "PreviewActions::SnapshotAct::execute(), no picture written to " << path << "\r\n";
+        return 0;
+    }
+    err_wnd() << "PreviewActions::SnapshotAct::execute(), no picture written to " << path << "\r\n";
+    // A snapshot takes about 300 KB; with less than a megabyte left the disk is as good as full.
+    const int freeKilobytes = ClipView::free_kilobytes(dir);
+    const QString why = freeKilobytes >= 0 && freeKilobytes < 1024
+                            ? LangString("Common", "Disk full", "the disk is full")
+                            : LangString("Common", "Cannot write file", "the file cannot be written there");
+    ShowMessageBox(LangFormat("String format", "Snapshot not written",
+                              QStringLiteral("The snapshot could not be saved as %s: %s."), {path, why}));
     return 0;
 }

@@ -78,6 +78,6 @@ QString SkippedClipsReport(const QList<Error>& errors)
         reasons.append(errors[i].text());
     if (errors.size() > kShown) reasons.append(QStringLiteral("..."));
     return LangFormat("String format", "Items removed from pool",
-                      QStringLiteral("%d items could not be read and are removed from the pool:\n%s"),
-                      {int(errors.size()), reasons.join(QLatin1Char('\n'))});
+                      QStringLiteral("%d items could not be read and are removed from the pool:%s"),
+                      {int(errors.size()), QLatin1Char('\n') + reasons.join(QLatin1Char('\n'))});
 }

@@ -67,8 +67,6 @@ TEST(PreviewActionsUpdate, ModesAsTheUserSeesThem)
 
     State lastFrame = stopped;
     lastFrame.pos = 29;
-    State pastEnd = stopped; // a position at the frame count: nothing left to step to
-    pastEnd.pos = 30;
     State paused = stopped; // paused looks like stopped to the buttons
     State clipWithoutCamera = stopped;
     clipWithoutCamera.cam = false;
@@ -92,9 +90,6 @@ TEST(PreviewActionsUpdate, ModesAsTheUserSeesThem)
          "showPlay enablePlay showBackToRecord enableBackToRecord enableForward enableMarkin enableMarkout "
          "enableSnapshot "},
         {"clip at its last frame", lastFrame,
-         "showPlay enablePlay showBackToRecord enableBackToRecord enableBackward enableForward enableMarkin "
-         "enableMarkout enableSnapshot "},
-        {"position at the frame count", pastEnd,
          "showPlay enablePlay showBackToRecord enableBackToRecord enableBackward enableMarkin enableMarkout "
          "enableSnapshot "},
         {"clip playing", playing,

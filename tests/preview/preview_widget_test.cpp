@@ -32,6 +32,9 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct Message
@@ -396,6 +399,15 @@ private slots:
         m_preview->idle_refresh();
         click(PreviewActions::kBackwardId);
         QCOMPARE(view()->position(), 3u);
+
+        // The last frame is as far as Forward goes: there it is disabled.
+        m_preview->seek(28);
+        m_preview->idle_refresh();
+        QVERIFY(Enabled(actions(), PreviewActions::kForwardId));
+        click(PreviewActions::kForwardId);
+        QCOMPARE(view()->position(), 29u);
+        m_preview->idle_refresh();
+        QVERIFY(!Enabled(actions(), PreviewActions::kForwardId));
     }
 
     void snapshotsOfAClipAndOfTheCamera()
@@ -422,6 +434,44 @@ private slots:
         PackedDib shot;
         QCOMPARE(ReadDibFile(frame, &shot), 1);
         QCOMPARE(FrameStamp::read(shot.toImage()), 17);
+    }
+
+    // A snapshot that cannot be taken says why: no picture from the camera yet, or a disk that takes
+    // no more (here the file size limit, as a full disk would stop the write).
+    void snapshotsThatCannotBeTakenSaySo()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->capture_window()->picture().isNull(), 5000);
+        MessageBoxRecorder boxes;
+        {
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 1000;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            click(PreviewActions::kSnapshotId);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        const QString path = ResultPoolDir() + QStringLiteral("/I00001.bmp");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The snapshot could not be saved as %1: the file "
+                                                           "cannot be written there.")
+                                                .arg(path)});
+        QVERIFY(!QFile::exists(path));
+
+        m_main.reset();
+        SetCameraOverride(QStringLiteral("/dev/null")); // there, but no camera: never a picture
+        init();
+        SetCameraOverride(QStringLiteral("test"));
+        boxes.clear();
+        click(PreviewActions::kSnapshotId);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "There is no picture from the camera yet, so no snapshot was taken.")});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(m_main->messages.isEmpty());
+        // What the error sink was told here is expected.
+        QFile log(ModulePath(QStringLiteral("Cinefold.error.txt")));
+        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
 
     void backToRecordModeDropsTheClip()
