@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run
@@ -93,6 +97,80 @@ private slots:
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Ctrl-C or SIGTERM (a log-out) in the middle: the recording is closed properly and kept under its
+    // name, and the tool says how many frames it holds. A part file left by a killed run is visible and
+    // never written over.
+    void anInterruptedRecordingIsKept()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("cut short.avi"));
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("CINEFOLD_STAGE_DIR") + QStringLiteral("/cinefold-tool"));
+        p.setArguments({QStringLiteral("--home"), dir.path(), QStringLiteral("record"),
+                        QStringLiteral("--camera"), QStringLiteral("test"), QStringLiteral("--rate"),
+                        QStringLiteral("15"), QStringLiteral("--seconds"), QStringLiteral("60"), out});
+        p.start();
+        QVERIFY(p.waitForStarted());
+        // Some frames are in the file once it has grown past its headers.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out + QStringLiteral(".part")).size() > 40000, 15000);
+        p.terminate();
+        QVERIFY(p.waitForFinished(15000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 0);
+        const MovieFacts m = MovieFacts::read(out);
+        QVERIFY(m.frames.size() > 0);
+        QVERIFY2(said.contains(QStringLiteral("the recording holds %1 frames").arg(m.frames.size())),
+                 qPrintable(said));
+        QVERIFY(QString::fromLocal8Bit(p.readAllStandardOutput())
+                    .startsWith(QStringLiteral("frames written %1\n").arg(m.frames.size())));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("cut short.avi")});
+
+        // What a killed run leaves is not taken over.
+        const QString left = dir.filePath(QStringLiteral("again.avi.part"));
+        QFile f(left);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed run");
+        f.close();
+        const Run r = tool({QStringLiteral("record"), QStringLiteral("--camera"), QStringLiteral("test"),
+                            QStringLiteral("--seconds"), QStringLiteral("1"),
+                            dir.filePath(QStringLiteral("again.avi"))},
+                           dir.path());
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("move it away first")), qPrintable(r.err));
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(),
+                 QByteArray("left by a killed run"));
+    }
+
+    // A name that is not UTF-8 would come out as another name: it is refused.
+    void aNameThatCannotBeKeptIsRefused()
+    {
+        QTemporaryDir dir;
+        const QByteArray tool =
+            QFile::encodeName(qEnvironmentVariable("CINEFOLD_STAGE_DIR") + QStringLiteral("/cinefold-tool"));
+        const QByteArray out = QFile::encodeName(dir.path()) + "/caf\xe9.avi";
+        const QByteArray err = QFile::encodeName(dir.filePath(QStringLiteral("err.txt")));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            const char* argv[] = {tool.constData(), "record", "--camera",      "test",
+                                  "--seconds",      "1",      out.constData(), nullptr};
+            ::execv(tool.constData(), const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QFile said(QString::fromUtf8(err));
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QVERIFY(said.readAll().contains("not valid UTF-8"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("err.txt")});
     }
 
     void listsTheCamerasAndTheTestPattern()

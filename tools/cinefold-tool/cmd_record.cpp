@@ -10,12 +10,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 extern "C" {
@@ -53,6 +56,51 @@ template <typename Done> bool waitFor(CaptureWindow& window, int ms, Done done, 
     return done();
 }
 
+// Turns SIGINT and SIGTERM into a call on the event loop while it lives; the default actions come back
+// afterwards.
+class InterruptNotice
+{
+public:
+    explicit InterruptNotice(std::function<void()> onInterrupt) : m_onInterrupt(std::move(onInterrupt))
+    {
+        if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+            char c;
+            while (::read(s_pipe[0], &c, 1) == 1) {
+            }
+            if (m_onInterrupt) m_onInterrupt();
+        });
+        struct sigaction sa = {};
+        sa.sa_handler = [](int) {
+            const char c = 1;
+            [[maybe_unused]] auto n = ::write(s_pipe[1], &c, 1);
+        };
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &sa, &m_oldInt);
+        ::sigaction(SIGTERM, &sa, &m_oldTerm);
+    }
+    ~InterruptNotice()
+    {
+        if (!m_notifier) return;
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        m_notifier.reset();
+        ::close(s_pipe[0]);
+        ::close(s_pipe[1]);
+    }
+    InterruptNotice(const InterruptNotice&) = delete;
+    InterruptNotice& operator=(const InterruptNotice&) = delete;
+
+private:
+    static inline int s_pipe[2] = {-1, -1};
+    std::function<void()> m_onInterrupt;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
+};
+
 int run(const QStringList& args)
 {
     QString camera, out;
@@ -81,23 +129,49 @@ int run(const QStringList& args)
         return tool::fail(QStringLiteral("the length must be more than 0 and at most 3600 seconds"));
     const int frames = std::max(1, int(std::lround(seconds * rate)));
 
-    // The file is made under a private name beside OUT and takes OUT's name only when complete.
+    // The file is made as OUT.part beside OUT and takes OUT's name only when complete. A part file
+    // that is there already is what a killed recording left: it is never written over.
     const QFileInfo target(out);
     if (!target.absoluteDir().exists())
         return tool::fail(QStringLiteral("the folder of %1 does not exist").arg(out));
-    QTemporaryFile part(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
-    if (!part.open()) return tool::fail(QStringLiteral("cannot write in the folder of %1").arg(out));
+    const QString partName = target.absoluteFilePath() + QStringLiteral(".part");
+    QFile part(partName);
+    if (QFileInfo::exists(partName) || QFileInfo(partName).isSymLink())
+        return tool::fail(
+            QStringLiteral("%1 is there already (left by an interrupted recording?); move it away first")
+                .arg(partName));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return tool::fail(QStringLiteral("cannot write in the folder of %1").arg(out));
     part.close();
+    // Until the recording is done the part file goes with every way out.
+    struct RemovePart
+    {
+        QFile& file;
+        bool keep = false;
+        ~RemovePart()
+        {
+            if (!keep) file.remove();
+        }
+    } removePart{part};
 
     if (!camera.isEmpty()) SetCameraOverride(camera);
     av_log_set_level(AV_LOG_ERROR);
-    std::unique_ptr<CaptureWindow> window(CreateCaptureWindow(nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr));
+    std::unique_ptr<CaptureWindow> window;
+    // Ctrl-C or SIGTERM ends the recording the way its limit does: the file is closed properly and kept.
+    bool interrupted = false;
+    InterruptNotice interrupt([&] {
+        interrupted = true;
+        if (window) window->stopCapture();
+    });
+    window.reset(CreateCaptureWindow(nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr));
     if (!window)
         return tool::fail(
             QStringLiteral("no camera: \"%1\" names none that is here (see cinefold-tool cameras)")
                 .arg(video::CaptureDeviceSetting()));
-    waitFor(*window, 10000, [&] { return window->state() == SourceState::Live || failed(window->state()); });
+    waitFor(*window, 10000,
+            [&] { return interrupted || window->state() == SourceState::Live || failed(window->state()); });
+    if (interrupted)
+        return tool::fail(QStringLiteral("interrupted before the first frame; nothing was written"));
     if (window->state() != SourceState::Live)
         return tool::fail(window->stateText().isEmpty() ? QStringLiteral("the camera did not start")
                                                         : window->stateText());
@@ -110,7 +184,7 @@ int run(const QStringList& args)
         written = n;
         reason = r;
     });
-    window->setCaptureFile(part.fileName());
+    window->setCaptureFile(partName);
     window->setFrameLimit(frames);
     SetCaptureRate(window.get(), rate);
     SetCaptureSize(window.get(), CaptureWindow::kWidth, CaptureWindow::kHeight);
@@ -118,7 +192,8 @@ int run(const QStringList& args)
     StartCapture(window.get(), rate);
     const int allowed = int(seconds * 1000) + 20000;
     if (!waitFor(
-            *window, allowed, [&] { return ended; }, isatty(STDERR_FILENO))) {
+            *window, allowed, [&] { return ended; }, isatty(STDERR_FILENO)) &&
+        !interrupted) {
         // A camera that stopped sending without going away: end the recording and keep nothing.
         window->stopCapture();
         waitFor(*window, 5000, [&] { return ended; });
@@ -131,8 +206,13 @@ int run(const QStringList& args)
     const QString why = window->lastEndText();
     window.reset();
 
-    if (!ended || reason != int(video::RecordEnd::Limit) || written != frames) {
-        QFile::remove(part.fileName());
+    const bool stoppedByUser =
+        interrupted && ended && reason == int(video::RecordEnd::Stopped) && written > 0;
+    if (stoppedByUser)
+        std::fprintf(stderr, "cinefold-tool: interrupted; the recording holds %d frames\n", written);
+    if (!stoppedByUser && (!ended || reason != int(video::RecordEnd::Limit) || written != frames)) {
+        if (interrupted && written == 0)
+            return tool::fail(QStringLiteral("interrupted before the first frame; nothing was written"));
         if (reason == int(video::RecordEnd::CameraLost))
             return tool::fail(
                 QStringLiteral("the camera went away after %1 frames; nothing was written").arg(written));
@@ -140,16 +220,10 @@ int run(const QStringList& args)
         return tool::fail(
             QStringLiteral("the recording ended after %1 of %2 frames").arg(written).arg(frames));
     }
-    if (::rename(QFile::encodeName(part.fileName()).constData(),
-                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(part.fileName());
+    if (::rename(QFile::encodeName(partName).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return tool::fail(QStringLiteral("cannot write %1").arg(out));
-    }
-    part.setAutoRemove(false);
-    // The private name was made for the owner alone; the movie gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(target.absoluteFilePath()).constData(), 0666 & ~mask);
+    removePart.keep = true;
     return 0;
 }
 
