@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "pool_page.h"
 #include "preview.h"
+#include "storyboard.h"
 #include "window_shape.h"
 #include "wnd_serializer.h"
 
@@ -102,6 +103,8 @@ CMainFrame::~CMainFrame()
     destroy_buttons({InsertImage, SelectDevice, AcquireImage, DeleteObject, PreviewResult});
     destroy_buttons({NewStory, DelClip, Render, SendMail});
     destroy_buttons({Bluecast, Preference});
+    delete m_storyboard;
+    m_storyboard = nullptr;
     m_updaters.clear();
 }
 
@@ -317,9 +320,26 @@ bool CMainFrame::create_pages()
 
 bool CMainFrame::create_storyboard()
 {
-    // The storyboard's place (CtrlDim "Storyboard" with its two arrows) stays free until the
-    // storyboard stands there; the window works without it.
-    return true;
+    try {
+        m_storyboard = new Storyboard;
+        m_storyboard->set_preview(m_preview);
+        m_storyboard->init(this);
+        if (m_preview) {
+            Preview::Host host = m_preview->host();
+            host.unhighlight = [this] {
+                story_unhighlight();
+            };
+            m_preview->set_host(std::move(host));
+        }
+        return true;
+    } catch (const Error& e) {
+        ::ReportError("CMainFrame::create_storyboard(), exp", e);
+    } catch (...) {
+        err_wnd() << "CMainFrame::create_storyboard(), exp\r\n";
+    }
+    delete m_storyboard;
+    m_storyboard = nullptr;
+    return false;
 }
 
 void CMainFrame::create_updaters()

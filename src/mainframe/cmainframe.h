@@ -19,6 +19,7 @@ class ClipObj;
 class QSessionManager;
 class Pool_page;
 class Preview;
+class Storyboard;
 class UI_updater;
 
 // The application's only top-level window: borderless, sized by the skin's main bitmap and shaped by
@@ -55,6 +56,7 @@ public:
     Pool_page* result_page() const { return m_resultPage; }
     Pool_page* page(int id) const;
     Preview* preview() const { return m_preview; }
+    Storyboard* storyboard() const { return m_storyboard; }
     // One of the seventeen buttons by its control id, or null.
     CBmpButton* button(int id) const;
 
@@ -169,6 +171,7 @@ private:
     Pool_page* m_imagePage = nullptr;
     Pool_page* m_resultPage = nullptr;
     Preview* m_preview = nullptr;
+    Storyboard* m_storyboard = nullptr; // child window, deleted after the buttons
 
     std::unique_ptr<Btn_callback, ReleaseCallback> m_callback;
     bool m_tooltips = false;

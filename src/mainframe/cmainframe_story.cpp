@@ -1,6 +1,7 @@
 // The storyboard's commands on the main window (new story, delete clip, render, send mail) and the
 // storyboard's inputs of the button availability.
 #include "app_profiles.h"
+#include "clip_obj.h"
 #include "cmainframe.h"
 #include "main_messages.h"
 #include "main_output_host.h"
@@ -8,26 +9,31 @@
 #include "pool_page.h"
 #include "preview.h"
 #include "send_mail.h"
+#include "storyboard.h"
 #include "window_message.h"
-
-// Until the storyboard stands on the window it is empty: nothing to ask, render or mail.
 
 bool CMainFrame::story_query(bool mayCancel)
 {
-    Q_UNUSED(mayCancel);
-    return true;
+    if (!m_storyboard) return true;
+    return mayCancel ? !m_storyboard->new_story() : m_storyboard->quit_check();
 }
 
 void CMainFrame::story_state(MainAvailability::State* state) const
 {
-    state->storyHasClips = false;
-    state->storyHighlighted = false;
-    state->oneWholeVideo = false;
+    state->storyHasClips = m_storyboard && m_storyboard->has_clips();
+    state->storyHighlighted = m_storyboard && m_storyboard->has_highlight();
+    state->oneWholeVideo = m_storyboard && m_storyboard->is_whole_video();
 }
 
-void CMainFrame::story_idle_update() {}
+void CMainFrame::story_idle_update()
+{
+    if (m_storyboard) m_storyboard->idle_update();
+}
 
-void CMainFrame::story_unhighlight() {}
+void CMainFrame::story_unhighlight()
+{
+    if (m_storyboard) m_storyboard->unhighlight();
+}
 
 void CMainFrame::new_story()
 {
@@ -35,18 +41,27 @@ void CMainFrame::new_story()
     indicator_text(LangString("Common", "Stand by", ""));
 }
 
-void CMainFrame::delete_clip() {}
+void CMainFrame::delete_clip()
+{
+    if (m_storyboard) m_storyboard->delete_selected();
+}
 
 void CMainFrame::render()
 {
     stop_preview();
+    if (m_storyboard) m_storyboard->render();
     indicator_text(LangString("Common", "Stand by", ""));
 }
 
 QString CMainFrame::output_file(bool* renderNeeded) const
 {
     *renderNeeded = false;
-    return {};
+    if (!m_storyboard || !m_storyboard->has_clips()) return {};
+    // One whole, untrimmed video is its own movie.
+    if (m_storyboard->is_whole_video()) return m_storyboard->item_at(0)->path();
+    const QString movie = m_storyboard->rendered() ? m_storyboard->rendered_movie() : QString();
+    *renderNeeded = movie.isEmpty();
+    return movie;
 }
 
 void CMainFrame::send_mail()

@@ -10,6 +10,7 @@
 #include "file_naming.h"
 #include "glyph_updater.h"
 #include "message_box.h"
+#include "pool_impl_callback.h"
 #include "pool_records.h"
 #include "properties_db.h"
 #include "skin_picture.h"
@@ -59,7 +60,8 @@ bool ClipPool_impl::create_window(QWidget* parent)
 
 void ClipPool_impl::create_callbacks()
 {
-    // The pointer interaction (select, drag, drop, context menu) attaches its callback here as well.
+    // The pointer interaction: select, drag, drop, context menu.
+    SetCallback(new PoolImpl_callback);
     m_glyph_updater = std::make_unique<Glyph_updater>(this);
     m_auto_scroller = std::make_unique<AutoScroller<ClipPool_impl>>(this);
     // Pool tips show although glyph tips are switched off globally.

@@ -50,6 +50,7 @@ public:
     QString path;
     int position = 0;
     int position_of(const QString& p) const override { return p == path ? position : 0; }
+    void drop_clip(std::unique_ptr<ClipObj>, QPoint) override {}
 };
 
 bool IsRed(QRgb c)
