@@ -1,13 +1,17 @@
 #include "qrendermgr.h"
 
 #include "clip_check.h"
+#include "qdscvt.h"
 #include "render_job.h"
 #include "render_preview.h"
 #include "window_message.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,7 +21,8 @@ namespace {
 // The running render, for InterruptRender from any thread.
 std::mutex g_runningMutex;
 render::RenderJob* g_running = nullptr;
-bool g_busy = false; // a render is between its start and its return (also while reading the project)
+bool g_busy = false;        // a render is between its start and its return (also while reading the project)
+bool g_interrupted = false; // InterruptRender came while no job ran (reading the project, packing)
 
 // The user sees progress a few times a second; the loop looks for the end more often, so Stop takes
 // effect at once.
@@ -60,6 +65,7 @@ RenderOutcome renderProject(QObject* mainWindow, QWidget* clipView, const QStrin
         std::lock_guard lock(g_runningMutex);
         if (g_busy) return {kRenderBusy, QStringLiteral("a render is running already")};
         g_busy = true;
+        g_interrupted = false;
     }
     struct Release
     {
@@ -75,13 +81,32 @@ RenderOutcome renderProject(QObject* mainWindow, QWidget* clipView, const QStrin
     if (!read.ok)
         return {kRenderBadProject,
                 read.clip > 0 ? QStringLiteral("clip %1: %2").arg(read.clip).arg(read.error) : read.error};
-    if (read.project.output.format == QLatin1String("exe"))
-        return {kRenderFailed, QStringLiteral("self-playing movies (format \"exe\") cannot be made yet: this "
-                                              "build has no convert library; choose the format \"avi\"")};
+    Project project = read.project;
+    // A self-playing movie is rendered as AVI under a private name beside it, then packed with the player.
+    const bool exe = project.output.format == QLatin1String("exe");
+    QString packedName;
+    if (exe) {
+        packedName = project.output.name;
+        const QFileInfo target(packedName);
+        QTemporaryFile part(
+            target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.avi").arg(target.fileName())));
+        if (!target.absoluteDir().exists() || !part.open())
+            return {kRenderFailed, QStringLiteral("cannot write in the folder of %1").arg(packedName)};
+        project.output.name = part.fileName();
+    }
+    struct RemoveFile
+    {
+        QString path;
+        ~RemoveFile()
+        {
+            if (!path.isEmpty()) QFile::remove(path);
+        }
+    } intermediate{exe ? project.output.name : QString()};
 
-    RenderJob job(read.project);
+    RenderJob job(project);
     {
         std::lock_guard lock(g_runningMutex);
+        if (g_interrupted) return {kRenderInterrupted, {}};
         g_running = &job;
     }
     const QPointer<QObject> main(mainWindow);
@@ -125,9 +150,19 @@ RenderOutcome renderProject(QObject* mainWindow, QWidget* clipView, const QStrin
     if (job.result() == kRenderDone) report();
     delete preview.data();
     PostWindowMessage(main, RenderMessage::End);
-    return {job.result(), job.result() == kRenderDone || job.result() == kRenderInterrupted
-                              ? QString()
-                              : job.errorString()};
+    if (job.result() != kRenderDone || !exe)
+        return {job.result(), job.result() == kRenderInterrupted ? QString() : job.errorString()};
+
+    // Packing runs its own nested loop and posts its own progress (0x4032 ...) to the main window.
+    {
+        std::lock_guard lock(g_runningMutex);
+        if (g_interrupted) return {kRenderInterrupted, {}};
+    }
+    QString why;
+    const int packed = ConvertAviToExe(main, project.output.name, packedName, 70, &why);
+    if (packed == 1) return {kRenderDone, {}};
+    if (packed == kConvertStopped) return {kRenderInterrupted, {}};
+    return {packed == kConvertDiskFull ? kRenderDiskFull : kRenderFailed, why};
 }
 
 } // namespace render
@@ -147,5 +182,10 @@ int RenderProject(QObject* mainWindow, QWidget* clipView, const QString& project
 void InterruptRender()
 {
     std::lock_guard lock(g_runningMutex);
-    if (g_running) g_running->cancel();
+    if (!g_busy) return;
+    g_interrupted = true;
+    if (g_running)
+        g_running->cancel();
+    else
+        AbortConversion(); // packing a self-playing movie, or about to
 }

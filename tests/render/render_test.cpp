@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -379,17 +380,31 @@ TEST_F(Render, InterruptStopsSoonAndLeavesNothing)
     EXPECT_FALSE(render::isRendering());
 }
 
-TEST_F(Render, SelfPlayingFormatIsRefusedWithAReason)
+// "exe": the movie is rendered, then packed behind the player; without the player nothing is left.
+TEST_F(Render, SelfPlayingFormatPacksTheMovieBehindThePlayer)
 {
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::white);
     ASSERT_TRUE(fixture::MakeBmp(path("s.bmp"), picture));
     const QString p = project(
         projectText(path("m.exe"), 5, {{path("s.bmp"), QStringLiteral("bmp")}}, QStringLiteral("exe")));
-    const render::RenderOutcome out = render::renderProject(nullptr, nullptr, p);
+
+    qputenv("CINEFOLD_HOME", dir.path().toLocal8Bit()); // no player here
+    render::RenderOutcome out = render::renderProject(nullptr, nullptr, p);
     EXPECT_LT(out.result, 1);
-    EXPECT_TRUE(out.error.contains(QLatin1String("exe"))) << out.error.toStdString();
+    EXPECT_TRUE(out.error.contains(QLatin1String("_Unreel.exe"))) << out.error.toStdString();
     EXPECT_FALSE(QFile::exists(path("m.exe")));
+
+    qputenv("CINEFOLD_HOME", qgetenv("CINEFOLD_STAGE_DIR"));
+    out = render::renderProject(nullptr, nullptr, p);
+    qunsetenv("CINEFOLD_HOME");
+    EXPECT_EQ(out.result, 1) << out.error.toStdString();
+    EXPECT_TRUE(QFileInfo(path("m.exe")).isExecutable());
+    EXPECT_GT(QFileInfo(path("m.exe")).size(),
+              QFileInfo(qEnvironmentVariable("CINEFOLD_STAGE_DIR") + QStringLiteral("/_Unreel.exe")).size());
+    const QStringList rest = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(rest,
+              QStringList({QStringLiteral("m.exe"), QStringLiteral("project.ini"), QStringLiteral("s.bmp")}));
 }
 
 // A disk that fills while the movie is written: -5, and nothing of the movie is left. The render runs in
