@@ -246,6 +246,8 @@ bool MovieRepacker::emitPicture(Output& o, const AVFrame* in, const std::functio
         sws_scale(o.scaler.get(), in->data, in->linesize, 0, in->height, o.picture->data,
                   o.picture->linesize);
         o.picture->pts = m_written;
+        // With a fixed quantiser the encoder takes it from each frame, not from its own settings.
+        o.picture->quality = o.videoEncoder->global_quality;
         if (!encode(o, o.videoEncoder.get(), o.videoStream, o.picture.get())) return false;
         if (progress) progress(m_written + 1);
     }

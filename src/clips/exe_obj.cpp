@@ -1,11 +1,8 @@
 #include "exe_obj.h"
 
-#include "app_paths.h"
 #include "app_profiles.h"
 #include "dib_file.h"
-#include "exe_picture.h"
-
-#include <QDir>
+#include "exe_picture_cache.h"
 
 std::unique_ptr<ClipObj> ExeObj::Clone() const
 {
@@ -19,18 +16,10 @@ void ExeObj::Validate() const
     ValidateOpens();
 }
 
-QString ExeObj::PictureFile()
-{
-    return TempDir() + QStringLiteral("/$cvt_exe.bmp");
-}
-
 PackedDib ExeObj::SourcePicture() const
 {
-    // The temporary directory is made at start-up; a tool or a test may come here first.
-    if (!QDir(TempDir()).exists()) MakeTempDir();
-    const QString picture = PictureFile();
-    const QString file = ExeToBitmap(path(), picture) == 1 ? picture : SettingString("Bitmap", "DefExe", "");
-    PackedDib dib;
-    ReadDibFile(file, &dib);
+    // Read from the movie where it lies in the file, once per file; no picture file is written.
+    PackedDib dib = ExePictureCache::firstFrame(path());
+    if (dib.isNull()) ReadDibFile(SettingString("Bitmap", "DefExe", ""), &dib);
     return dib;
 }

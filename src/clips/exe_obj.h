@@ -12,9 +12,6 @@ public:
     // The file opens.
     void Validate() const override;
 
-    // Where the picture of the executable is written on its way to the thumbnail.
-    static QString PictureFile();
-
 protected:
     // The first frame of the movie inside, or the settings' "DefExe" picture for any other file.
     PackedDib SourcePicture() const override;

@@ -8,6 +8,7 @@
 #include "dib_file.h"
 #include "error.h"
 #include "exe_obj.h"
+#include "exe_picture_cache.h"
 #include "exe_trailer.h"
 #include "file_deserializer.h"
 #include "file_serializer.h"
@@ -358,7 +359,12 @@ private slots:
         exe.SetFile(m_selfPlaying);
         exe.MakeThumbnail();
         QCOMPARE(exe.thumbnail().block(), video.thumbnail().block());
-        QVERIFY(QFile::exists(ExeObj::PictureFile()));
+        // Another clip of the same file (a storyboard copy, the next repaint) shares that one decoding.
+        const int decoded = ExePictureCache::decodings();
+        auto copy = exe.Clone();
+        copy->MakeThumbnail();
+        QCOMPARE(copy->thumbnail().block(), exe.thumbnail().block());
+        QCOMPARE(ExePictureCache::decodings(), decoded);
     }
 
     void executableWithoutMovieShowsTheDefExePicture()

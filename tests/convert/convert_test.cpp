@@ -151,6 +151,19 @@ private slots:
         }
     }
 
+    // The quality reaches the encoder: a lower one gives a smaller file.
+    void qualityDecidesTheSize()
+    {
+        QTemporaryDir out;
+        const QString low = out.filePath(QStringLiteral("low.exe"));
+        const QString high = out.filePath(QStringLiteral("high.exe"));
+        QCOMPARE(ConvertAviToExe(nullptr, m_movie, low, 20), 1);
+        QCOMPARE(ConvertAviToExe(nullptr, m_movie, high, 95), 1);
+        QVERIFY2(QFileInfo(low).size() - kPlayer.size() < (QFileInfo(high).size() - kPlayer.size()) / 2,
+                 qPrintable(
+                     QStringLiteral("%1 against %2").arg(QFileInfo(low).size()).arg(QFileInfo(high).size())));
+    }
+
     void stopLeavesNoFileAndKeepsAnOldOne()
     {
         QTemporaryDir out;

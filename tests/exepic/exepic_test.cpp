@@ -1,6 +1,7 @@
 // The trailer of self-playing executables, and the first frame of the movie inside one.
 #include "dib_file.h"
 #include "exe_picture.h"
+#include "exe_picture_cache.h"
 #include "exe_trailer.h"
 #include "frame_stamp.h"
 #include "movie_writer.h"
@@ -135,6 +136,33 @@ private slots:
         const QString bmp = m_dir.filePath(QStringLiteral("none.bmp"));
         QCOMPARE(ExeToBitmap(exe, bmp), 0);
         QVERIFY(!QFile::exists(bmp));
+    }
+
+    void pictureKeptUntilTheFileChanges()
+    {
+        const QString exe = m_dir.filePath(QStringLiteral("kept.exe"));
+        QVERIFY(writeAll(exe, kPlayer + m_movie + EncodeExeTrailer({kPlayer.size(), m_movie.size()})));
+        const int before = ExePictureCache::decodings();
+        const PackedDib first = ExePictureCache::firstFrame(exe);
+        QCOMPARE(FrameStamp::read(first.toImage()), 0);
+        QCOMPARE(ExePictureCache::firstFrame(exe).block(), first.block());
+        QCOMPARE(ExePictureCache::decodings(), before + 1);
+
+        // Packed again with another movie: the new first picture, not the kept one.
+        MovieWriter::Settings s;
+        s.size = QSize(128, 96);
+        const QString other = m_dir.filePath(QStringLiteral("other.avi"));
+        QVERIFY(MovieWriter::writeStamped(other, s, 2));
+        const QByteArray movie = readAll(other);
+        QVERIFY(writeAll(exe, kPlayer + movie + EncodeExeTrailer({kPlayer.size(), movie.size()})));
+        QCOMPARE(ExePictureCache::firstFrame(exe).width(), 128);
+
+        // A file without a movie is remembered as such.
+        QVERIFY(writeAll(exe, kPlayer));
+        QVERIFY(ExePictureCache::firstFrame(exe).isNull());
+        const int decoded = ExePictureCache::decodings();
+        QVERIFY(ExePictureCache::firstFrame(exe).isNull());
+        QCOMPARE(ExePictureCache::decodings(), decoded);
     }
 
     void missingExeAndUnwritableBitmap()
