@@ -2,6 +2,7 @@
 // busy flag, the insert image dialog, TWAIN without a source manager, playing a movie of the result
 // pool, the mail hand-over, returning to the companion program, and the ways to quit.
 #include "app_profiles.h"
+#include "bmp_obj.h"
 #include "cbmp_button.h"
 #include "clip_indicator.h"
 #include "clip_obj.h"
@@ -18,6 +19,7 @@
 #include "preview.h"
 #include "preview_actions.h"
 #include "profile.h"
+#include "storyboard.h"
 #include "window_message.h"
 
 #include <QApplication>
@@ -270,8 +272,8 @@ private slots:
         QVERIFY(frame);
         frame->add_new_file(MainMessage::NewMovie, movie);
         click(*frame, MainButtonId::PreviewResult);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 3000);
-        QCOMPARE(ReadAll(marker).trimmed(), QStringLiteral("0")); // no arguments, no shell
+        // No arguments, no shell.
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(marker).trimmed(), QStringLiteral("0"), 3000);
         QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(boxes()));
         QVERIFY(!frame->preview()->clip_view()->has_session());
 
@@ -295,8 +297,7 @@ private slots:
         QVERIFY(frame->leaving());
         QVERIFY(frame->isVisible()); // the panel gets its second first
         QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 3000);
-        QCOMPARE(ReadAll(marker).trimmed(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(marker).trimmed(), QStringLiteral("0"), 3000);
         QVERIFY(m_boxes->texts().isEmpty()); // leaving asks nothing more
         QFile::remove(ModulePath(QStringLiteral("qvpanel.exe")));
 
@@ -337,6 +338,46 @@ private slots:
         QVERIFY(QFile::exists(copy));
         QCOMPARE(frame->last_mailed(), m_home.picture);
         QCOMPARE(indicator(*frame), LangString("Common", "Stand by", "?"));
+    }
+
+    void quittingWithAnUnrenderedStory_data()
+    {
+        QTest::addColumn<bool>("systemClose"); // else the exit button
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("movies"); // in the result pool afterwards
+        QTest::newRow("exit, Cancel keeps it all") << false << int(MsgResult::Cancel) << false << 0;
+        QTest::newRow("exit, No leaves without a movie") << false << int(MsgResult::No) << true << 0;
+        // With clips on the storyboard the window system's close asks only the render question.
+        QTest::newRow("system close, Cancel") << true << int(MsgResult::Cancel) << false << 0;
+        QTest::newRow("system close, No") << true << int(MsgResult::No) << true << 0;
+    }
+
+    void quittingWithAnUnrenderedStory()
+    {
+        QFETCH(bool, systemClose);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, movies);
+        auto frame = build();
+        QVERIFY(frame);
+        Storyboard* story = frame->storyboard();
+        QVERIFY(story);
+        auto picture = std::make_unique<BmpObj>();
+        picture->SetFile(m_home.picture);
+        story->append_item(std::move(picture));
+        QVERIFY(!story->rendered());
+
+        m_boxes->answer(MsgResult(answer));
+        if (systemClose)
+            frame->system_close();
+        else
+            click(*frame, MainButtonId::Exit);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->busy(), 30000);
+        QCOMPARE(m_boxes->texts().value(0), LangString("Message", "alert_render_prj", "?"));
+        QCOMPARE(frame->isVisible(), !closes);
+        QCOMPARE(story->count(), closes ? 0 : 1);
+        QCOMPARE(frame->result_page()->count(), movies);
     }
 
     void theSessionsEndIsNeverRefused()
