@@ -1,9 +1,11 @@
 // Packing movies into self-playing executables: the file made, its movie, the notices, Stop and
 // failures that leave nothing behind.
+#include "exe_movie.h"
 #include "exe_trailer.h"
 #include "frame_stamp.h"
 #include "movie_writer.h"
 #include "qdscvt.h"
+#include "render_fixture.h"
 #include "window_message.h"
 
 extern "C" {
@@ -149,6 +151,39 @@ private slots:
             QCOMPARE(owner.messages[i], kCompressProgressMessage);
             QVERIFY(owner.params[i] <= 40);
         }
+    }
+
+    // A movie with B-frames and sound: pictures in display order, and the sound during picture n is still
+    // the sound that came with it (the fixture's sound level tells the source frame).
+    void soundStaysInStepWithThePictures()
+    {
+        QTemporaryDir out;
+        const QString source = out.filePath(QStringLiteral("with sound.avi"));
+        fixture::MovieSpec spec;
+        spec.tag = 3;
+        spec.frames = 30;
+        spec.rate = 15;
+        spec.mpeg4 = true;
+        QString error;
+        QVERIFY2(fixture::MakeMovie(source, spec, &error), qPrintable(error));
+        const QString exe = out.filePath(QStringLiteral("with sound.exe"));
+        QCOMPARE(ConvertAviToExe(nullptr, source, exe, 70, &error), 1);
+        const QString back = out.filePath(QStringLiteral("back.avi"));
+        QVERIFY2(ExtractExeMovie(exe, back, &error), qPrintable(error));
+
+        const fixture::MovieFacts facts = fixture::Probe(back);
+        QCOMPARE(facts.videoCodec, QStringLiteral("mjpeg"));
+        QCOMPARE(facts.soundCodec, QStringLiteral("pcm_s16le"));
+        QCOMPARE(facts.sampleRate, 44100);
+        QCOMPARE(facts.channels, 2);
+        QCOMPARE(facts.rateNum / facts.rateDen, 15);
+        QCOMPARE(probe(exe, out).firstStamp, 3000);
+
+        const std::vector<std::int16_t> sound = fixture::ReadSound(back);
+        const int perFrame = 44100 / 15;
+        QCOMPARE(int(sound.size() / 2), 30 * perFrame);
+        for (int n = 0; n < 30; ++n)
+            QCOMPARE(int(sound[std::size_t((n * perFrame + perFrame / 2) * 2)]), 3000 + n);
     }
 
     // The quality reaches the encoder: a lower one gives a smaller file.
