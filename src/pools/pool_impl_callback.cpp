@@ -169,7 +169,8 @@ int PoolImpl_callback::OnMouseMove(GlyphEvent* event)
 int PoolImpl_callback::OnRButtonDown(GlyphEvent* event)
 {
     ClipPool_impl* pool = pool_of(event);
-    if (!pool) return 0;
+    // The menu waits for the drag in progress to end.
+    if (!pool || m_dragging) return 0;
     const int i = pool->hit_test(event->x, event->y);
     if (i == -1 || i >= pool->count()) return 0;
     pool->highlight(i);

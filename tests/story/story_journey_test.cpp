@@ -139,13 +139,23 @@ private slots:
         QCOMPARE(story->count(), 1);
         boxes.clear();
 
+        // While the camera records, a drop changes nothing.
+        press(*frame, PreviewActions::kBackToRecordId);
+        press(*frame, PreviewActions::kRecordId);
+        QTRY_VERIFY_WITH_TIMEOUT(view->is_recording(), 5000);
+        drag(frame.get(), cell(frame.get(), pool, 0), cell(frame.get(), story, 1));
+        QCOMPARE(story->count(), 1);
+        QVERIFY(boxes.texts().isEmpty());
+        QTest::qWait(500);
+        press(*frame, PreviewActions::kStopId);
+        QTRY_COMPARE_WITH_TIMEOUT(pool->count(), 2, 5000);
+
         // A new story asks about the unrendered, trimmed clip; No empties the storyboard.
         boxes.answer(MsgResult::No);
         QTest::mouseClick(frame->button(MainButtonId::NewStory), Qt::LeftButton, {}, QPoint(6, 6));
         QTRY_COMPARE(story->count(), 0);
         QCOMPARE(boxes.texts(), QStringList{LangString("Message", "alert_render_prj", "?")});
         QCOMPARE(frame->preview()->current_clip(), nullptr);
-        QCOMPARE(pool->count(), 1);
         QCOMPARE(recorded->markOut(), frames);
     }
 };
