@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 constexpr const char* kSection = "Avi2Exe notice db";
@@ -56,6 +57,10 @@ void Avi2Exe_notice_db::open_notice()
     if (m_owner) {
         const QRect owner = m_owner->window()->frameGeometry();
         move(owner.center() - QPoint(width() / 2, height() / 2));
+        // Kept above the main window by the window manager, as a dialog owned by it.
+        winId();
+        if (windowHandle() && m_owner->window()->windowHandle())
+            windowHandle()->setTransientParent(m_owner->window()->windowHandle());
     }
     show();
     raise();
