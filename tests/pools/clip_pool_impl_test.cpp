@@ -1,5 +1,6 @@
 // The pool grid as a window: its clips, highlighting, exchanges, the item list on disk and the
 // context menu's commands.
+#include "../support/message_sink.h"
 #include "pool_home.h"
 
 #include "avi_obj.h"
@@ -25,24 +26,6 @@ std::unique_ptr<ClipObj> Image(const QString& path)
     clip->SetFile(path);
     return clip;
 }
-
-// A top-level window that keeps the messages it is sent.
-class MessageSink : public QWidget
-{
-public:
-    QList<std::pair<int, QString>> messages;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == WindowMessage::type()) {
-            const auto* m = static_cast<WindowMessage*>(e);
-            messages.append({m->message(), m->text()});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
 
 class FakeStoryboard : public StoryboardClips
 {

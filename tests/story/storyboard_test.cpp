@@ -2,6 +2,7 @@
 // real mouse input through the window), the drop rules, where a drop lands, moves on the storyboard,
 // exchanges inside a pool, the context menu, the render question, the project's input list and the
 // arrows.
+#include "../support/message_sink.h"
 #include "../support/test_files.h"
 #include "app_paths.h"
 #include "app_profiles.h"
@@ -45,23 +46,8 @@ public:
     QString clip_view_file() const override { return shown; }
 };
 
-// The main window's stand-in: keeps the window messages it is sent.
-class Host : public QWidget
-{
-public:
-    QList<std::pair<int, QString>> messages;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == WindowMessage::type()) {
-            const auto* m = static_cast<WindowMessage*>(e);
-            messages.append({m->message(), m->text()});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+// The main window's stand-in.
+using Host = MessageSink;
 
 // The clips of a grid by their file names without extension: "a b c".
 QString Order(const ClipPool_impl& pool)
