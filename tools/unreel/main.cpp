@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -68,7 +69,11 @@ int refuse(const std::string& text)
 {
     std::fprintf(stderr, "%s: %s\n", kTitle, text.c_str());
     MovieWindow window;
-    if (window.connect(nullptr)) window.message(kTitle, text, 15);
+    if (window.connect(nullptr)) {
+        std::string sentence = text + ".";
+        sentence[0] = char(std::toupper(static_cast<unsigned char>(sentence[0])));
+        window.message(kTitle, sentence, 15);
+    }
     return 1;
 }
 

@@ -161,21 +161,27 @@ void MovieWindow::wait(int milliseconds)
 
 void MovieWindow::message(const std::string& title, const std::string& text, int seconds)
 {
-    const int width = std::max(360, int(text.size()) * 7 + 40);
-    createWindow(title, width, 80);
-    XSelectInput(m_display, m_window, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
-    XSetForeground(m_display, static_cast<GC>(m_gc), WhitePixel(m_display, DefaultScreen(m_display)));
+    static const std::string hint = "Press a key or click to close.";
+    const int width = std::max(360, int(std::max(text.size(), hint.size())) * 7 + 40);
+    createWindow(title, width, 90);
+    // Dark text on a light ground, as a desktop's own message boxes look.
+    XSetWindowBackground(m_display, m_window, 0xececec);
+    XClearWindow(m_display, m_window);
+    XSetForeground(m_display, static_cast<GC>(m_gc), 0x202020);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (m_open && std::chrono::steady_clock::now() < until) {
         while (XPending(m_display)) {
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type == Expose && event.xexpose.count == 0)
-                XDrawString(m_display, m_window, static_cast<GC>(m_gc), 20, 45, text.c_str(),
+            if (event.type == Expose && event.xexpose.count == 0) {
+                XDrawString(m_display, m_window, static_cast<GC>(m_gc), 20, 38, text.c_str(),
                             int(text.size()));
-            else if (event.type == KeyPress || event.type == ButtonPress || event.type == DestroyNotify ||
-                     (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == Atom(m_deleteAtom)))
+                XDrawString(m_display, m_window, static_cast<GC>(m_gc), 20, 64, hint.c_str(),
+                            int(hint.size()));
+            } else if (event.type == KeyPress || event.type == ButtonPress || event.type == DestroyNotify ||
+                       (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == Atom(m_deleteAtom))) {
                 m_open = false;
+            }
         }
         XFlush(m_display);
         wait(100);
