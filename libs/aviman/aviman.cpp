@@ -4,6 +4,7 @@
 #include "frame_index_cache.h"
 #include "frame_reader.h"
 #include "movie_decoder.h"
+#include "movie_rotation.h"
 #include "playback_session.h"
 
 #include <limits>
@@ -17,7 +18,11 @@ PackedDib GetFrameBitmap(const QString& path, quint32 frame)
     if (frame > quint32(std::numeric_limits<int>::max())) return {};
     FrameReader reader;
     if (!reader.open(path)) return {};
-    return FrameConverter().toPackedDib(reader.frame(int(frame)));
+    const AVFrame* picture = reader.frame(int(frame));
+    if (!picture) return {};
+    if (const int degrees = reader.rotation())
+        return PackedDib::fromImage(TurnClockwise(FrameConverter().toImage(picture), degrees));
+    return FrameConverter().toPackedDib(picture);
 }
 
 quint32 GetFrameCount(const QString& path)

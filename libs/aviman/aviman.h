@@ -19,7 +19,8 @@ using Session = quint32;
 // Posted to a session's window (a WindowMessage, wParam = the session) when playing reaches the end.
 constexpr int kPlayEndMessage = 0x432;
 
-// Frame `frame` as a 24-bit packed bitmap owned by the caller; null when the file is not a readable
+// Frame `frame` as a 24-bit packed bitmap owned by the caller, turned upright when the file says its
+// pictures are shown turned (phone movies); null when the file is not a readable
 // movie or has no such frame. Safe from any thread.
 PackedDib GetFrameBitmap(const QString& path, quint32 frame);
 // The number of frames; 0 when the file is not a readable movie.

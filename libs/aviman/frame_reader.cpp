@@ -23,6 +23,7 @@ bool FrameReader::open(const QString& path)
         return false;
     }
     m_declaredTiming = m_decoder.frameTiming();
+    m_rotation = m_decoder.rotation();
     return true;
 }
 

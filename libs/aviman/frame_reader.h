@@ -27,6 +27,9 @@ public:
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
 
+    // Degrees clockwise the file's pictures turn to be shown upright; frame() hands them as stored.
+    int rotation() const { return m_rotation; }
+
     // Microseconds per frame: the declared rate's, else the index's when it is at hand; 0 when unknown.
     std::uint32_t timing();
 
@@ -67,6 +70,7 @@ private:
     av::FramePtr m_work{av_frame_alloc()};
     av::FramePtr m_picture{av_frame_alloc()};
     std::uint32_t m_declaredTiming = 0;
+    int m_rotation = 0;
     int m_current = -1;                         // number of m_picture
     int m_lastDecoded = -1;                     // number of the last picture the decoder showed
     int m_packetsSent = 0;                      // Counting: packets sent since the start, their numbers

@@ -1,5 +1,7 @@
 #include "movie_decoder.h"
 
+#include "movie_rotation.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -177,4 +179,9 @@ std::uint32_t MovieDecoder::frameTiming() const
 {
     const AVRational rate = frameRate();
     return rate.num > 0 ? std::uint32_t(std::llround(1e6 * rate.den / rate.num)) : 0;
+}
+
+int MovieDecoder::rotation() const
+{
+    return m_format ? DisplayRotation(m_format->streams[m_stream]) : 0;
 }

@@ -46,6 +46,8 @@ public:
     AVRational frameRate() const;
     // Microseconds per frame at that rate, 0 when the container declares none.
     std::uint32_t frameTiming() const;
+    // Degrees clockwise the pictures turn to be shown upright (see movie_rotation.h).
+    int rotation() const;
 
 private:
     bool fail(const QString& text, int averror = 0);

@@ -4,6 +4,7 @@
 #include "frame_stamp.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 }
 
@@ -114,6 +115,13 @@ bool MovieWriter::Private::addStream()
     if (ret < 0) return fail(QStringLiteral("cannot set the stream parameters"), ret);
     stream->time_base = c->time_base;
     stream->avg_frame_rate = c->framerate;
+    if (settings.rotation % 360) {
+        // The muxer writes the display matrix as the track's matrix, as phones do.
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        if (!matrix) return fail(QStringLiteral("out of memory"));
+        av_display_rotation_set(matrix, settings.rotation);
+    }
 
     frame.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());

@@ -29,6 +29,7 @@ public:
         int keyInterval = 30; // at most this many frames from one key frame to the next
         int maxBFrames = 0;   // B-frames between reference frames (MPEG-4, H.264); -1: the encoder's default
         int quantiser = 3;    // MJPEG and MPEG-4: 1 (best) ... 31
+        int rotation = 0;     // degrees clockwise a player turns the pictures (MP4/MOV keep it)
     };
 
     MovieWriter();

@@ -5,6 +5,7 @@
 #include "frame_index_cache.h"
 #include "frame_reader.h"
 #include "movie_display.h"
+#include "movie_rotation.h"
 #include "window_message.h"
 
 #include <algorithm>
@@ -233,7 +234,9 @@ void PlaybackSession::showFrame(int n, bool publishPosition)
         size = m_displaySize;
     }
     if (frame) {
-        QImage image = m_converter.toImage(frame, size);
+        // A turned movie is scaled to the turned size first, so that it fills the window once upright.
+        const int degrees = m_reader->rotation();
+        QImage image = TurnClockwise(m_converter.toImage(frame, StoredSizeFor(size, degrees)), degrees);
         std::lock_guard guard(m_slot->mutex);
         m_slot->image = std::move(image);
     }

@@ -64,6 +64,10 @@ public:
     // movie (result pool). Within the pool's size limit the file becomes the pool's first clip and its
     // page the current page.
     void add_new_file(int message, const QString& path);
+    // Files the user brings in (dropped, or chosen to insert), whatever their format: pictures become
+    // new bitmaps in the image pool, movies join the video pool, in the order given and without the
+    // pools' limits; one message names every file that was refused.
+    void take_files(const QStringList& paths);
     // The close path (the exit button's close request): temporary files, the preview stopped, the
     // storyboard's question about an unrendered project (Cancel keeps the program running), then the
     // window closes and the application ends. True when the window closed.
@@ -115,6 +119,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Each image the TWAIN source transfers: a new file of the image pool.
     void ReceiveImage(PackedDib dib) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class Main_output_host;

@@ -10,7 +10,6 @@
 #include "copen_image_dlg.h"
 #include "error.h"
 #include "exe_obj.h"
-#include "main_messages.h"
 #include "message_box.h"
 #include "pool_page.h"
 #include "preview.h"
@@ -27,7 +26,9 @@ void CMainFrame::insert_image()
     if (pool_full(kImagePage)) return;
     COpenImageDlg dialog(
         LangString("Insert image dialog", "title", "Insert image"),
-        LangString("Insert image dialog", "filter", "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*||"),
+        LangString(
+            "Insert image dialog", "filter",
+            "Pictures|*.jpg;*.jpeg;*.png;*.heic;*.gif;*.webp;*.tif;*.tiff;*.bmp|All Files (*.*)|*.*||"),
         this);
     // The user's pictures are where a picture to insert is looked for first.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -35,14 +36,9 @@ void CMainFrame::insert_image()
     dialog.selectFile(QStringLiteral("*.bmp"));
     if (dialog.exec() != QDialog::Accepted) return;
     const QString path = dialog.GetPathName();
-    if (path.isEmpty()) return;
-    // The image pool takes bitmaps only; a file chosen under "All files" is not silently dropped.
-    if (path.mid(path.lastIndexOf(QLatin1Char('.')) + 1).toLower() != QLatin1String("bmp")) {
-        ShowMessageBox(LangFormat("String format", "Unknown file format",
-                                  QStringLiteral("Unknown file format: %s"), {path}));
-        return;
-    }
-    add_new_file(MainMessage::NewSnapshot, path);
+    // The chosen file is taken as a dropped one: any picture becomes a bitmap of the image pool (a movie
+    // chosen under "All files" joins the video pool), anything else is named in a message.
+    if (!path.isEmpty()) take_files({path});
 }
 
 void CMainFrame::delete_object()

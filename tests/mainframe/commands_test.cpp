@@ -1,6 +1,7 @@
 // The main window's commands as a user reaches them with the mouse: progress in the indicator and the
 // busy flag, the insert image dialog, TWAIN without a source manager, playing a movie of the result
 // pool, the mail hand-over, returning to the companion program, and the ways to quit.
+#include "app_paths.h"
 #include "app_profiles.h"
 #include "bmp_obj.h"
 #include "cbmp_button.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -172,9 +174,12 @@ private slots:
         QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(boxes()));
         QCOMPARE(frame->image_page()->count(), 1);
         QCOMPARE(frame->current_page(), frame->image_page());
-        QCOMPARE(frame->image_page()->current_item()->path(), m_home.picture);
+        // The picture is taken as a new bitmap of the program's own; the chosen file stays as it was.
+        const QString taken = frame->image_page()->current_item()->path();
+        QCOMPARE(QFileInfo(taken).absolutePath(), QFileInfo(ResultPoolDir()).absoluteFilePath());
+        QVERIFY(taken != m_home.picture && QFileInfo::exists(m_home.picture));
 
-        // A file that is no bitmap is named, not silently dropped.
+        // A file that is no picture is named, not silently dropped.
         const QString text = m_home.filePath(QStringLiteral("notes.txt"));
         QFile f(text);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -185,8 +190,8 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Return);
         });
         click(*frame, MainButtonId::InsertImage);
-        QCOMPARE(m_boxes->texts(), QStringList{LangFormat("String format", "Unknown file format",
-                                                          QStringLiteral("?"), {text})});
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{QStringLiteral("This file was not added:\n\nnotes.txt: the file is empty")});
         QCOMPARE(frame->image_page()->count(), 1);
 
         // A full pool says so before any dialog opens.

@@ -380,7 +380,8 @@ TEST(SkinFolder, SettingsProfileHoldsEveryKeyTheProgramReads)
         EXPECT_TRUE(value && !value->isEmpty()) << section << "/" << key;
     }
     // The values the program's own defaults and checks rely on.
-    EXPECT_EQ(ini.GetProfileString("debug", "drop files", "?"), QStringLiteral("disable"));
+    // Photos and movies mostly come in dropped from a file manager.
+    EXPECT_EQ(ini.GetProfileString("debug", "drop files", "?"), QStringLiteral("enable"));
     EXPECT_EQ(ini.GetProfileString("Storyboard param", "dir", "?"), QStringLiteral("horiz"));
     EXPECT_EQ(ini.GetProfileString("Message", "Load bmp err", "?"),
               QStringLiteral("Failed to load bitmap for creating controls."));

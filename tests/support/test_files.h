@@ -22,6 +22,18 @@ inline bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
+// Copies the staged program's settings, texts and skin (CINEFOLD_STAGE_DIR) into a module directory.
+inline bool CopyStagedSkin(const QString& home)
+{
+    const QString stage = qEnvironmentVariable("CINEFOLD_STAGE_DIR");
+    for (const char* name : {"qCinefold.ini", "qCinefold.str.us"}) {
+        if (!QFile::copy(stage + QLatin1Char('/') + QLatin1String(name),
+                         home + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    }
+    return CopyTree(stage + QStringLiteral("/skin"), home + QStringLiteral("/skin"));
+}
+
 // The file's text as UTF-8, or an empty text when it cannot be read.
 inline QString ReadAll(const QString& path)
 {

@@ -1,0 +1,49 @@
+#include "movie_rotation.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
+#include <QTransform>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+int NormalisedQuarterTurn(double degrees)
+{
+    if (!std::isfinite(degrees)) return 0;
+    int quarter = int(std::lround(degrees / 90.0)) % 4;
+    if (quarter < 0) quarter += 4;
+    return quarter * 90;
+}
+} // namespace
+
+int DisplayRotation(const AVStream* stream)
+{
+    if (!stream) return 0;
+    // The matrix maps stored to shown pictures; FFmpeg reports its angle counter-clockwise.
+    if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))
+        return NormalisedQuarterTurn(-av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
+    // Older muxers wrote the clockwise angle as a tag of the stream.
+    if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
+        char* end = nullptr;
+        const double value = std::strtod(tag->value, &end);
+        if (end && end != tag->value && *end == '\0') return NormalisedQuarterTurn(value);
+    }
+    return 0;
+}
+
+QImage TurnClockwise(const QImage& picture, int degrees)
+{
+    degrees = NormalisedQuarterTurn(degrees);
+    if (degrees == 0 || picture.isNull()) return picture;
+    // Quarter turns move whole pixels: no filtering, no size rounding.
+    return picture.transformed(QTransform().rotate(degrees));
+}
+
+QSize StoredSizeFor(QSize shown, int degrees)
+{
+    return NormalisedQuarterTurn(degrees) % 180 ? shown.transposed() : shown;
+}

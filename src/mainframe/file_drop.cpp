@@ -1,0 +1,85 @@
+// Files the user brings to the main window: dropped from a file manager, or chosen in the insert image
+// dialog. Each is recognised by its content: a picture is converted into a new bitmap of the image
+// pool, a movie joins the video pool where it lies; whatever cannot be taken is named in one message.
+#include "cmainframe.h"
+
+#include "file_import.h"
+#include "message_box.h"
+#include "pool_page.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// The local files of a drop; a dropped folder stands for the files in it, in name order.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir()) {
+            const QDir dir(path);
+            for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+                files << dir.filePath(name);
+        } else {
+            files << path;
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    take_files(files);
+}
+
+void CMainFrame::take_files(const QStringList& paths)
+{
+    // Converting a folder of large photos takes a moment.
+    struct WaitCursor
+    {
+        WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    };
+    QList<ImportedFile> results;
+    int lastPage = 0;
+    {
+        const WaitCursor wait;
+        // Taken from the last to the first, each in front of its pool: the pools then list the files in
+        // the order they were given, the first one highlighted at the top.
+        for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+            ImportedFile r = ImportFile(paths[i]);
+            if (r.ok()) {
+                const int id = r.kind == MediaKind::Picture ? kImagePage : kVideoPage;
+                Pool_page* target = page(id);
+                const bool inserted = target && (id == kImagePage ? target->insert_image(r.file)
+                                                                  : target->insert_video(r.file));
+                if (inserted)
+                    lastPage = id;
+                else
+                    r.error = QStringLiteral("cannot be opened");
+            }
+            results.prepend(r);
+        }
+    }
+    if (lastPage) select_page(lastPage);
+    const QString refused = RefusedFilesText(results);
+    if (!refused.isEmpty()) ShowMessageBox(refused, MsgButtons::Ok, MsgIcon::Warning);
+}
