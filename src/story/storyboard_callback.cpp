@@ -14,7 +14,9 @@ int Storyboard_callback::OnLButtonDown(GlyphEvent* event)
         set_dragged(story->current_item());
         begin_capture();
     } else {
+        // A click on the strip's empty space lets go of the selected clip, and the preview of it.
         set_dragged(nullptr);
+        if (story->has_highlight()) story->unhighlight();
     }
     return 0;
 }

@@ -369,6 +369,11 @@ private slots:
         QCOMPARE(Order(*m_story), QStringLiteral("b c a d"));
         QCOMPARE(m_story->current_item(), m_story->item_at(3));
         QVERIFY(m_story->rendered());
+
+        // A click on the empty part of the strip lets go of it.
+        drag(cell(m_story, 6), cell(m_story, 6));
+        QVERIFY(!m_story->has_highlight());
+        QCOMPARE(Order(*m_story), QStringLiteral("b c a d"));
     }
 
     void draggingInsideAPoolExchanges_data()
