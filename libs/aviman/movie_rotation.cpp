@@ -1,10 +1,13 @@
 #include "movie_rotation.h"
 
+#include "ffmpeg_ptr.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
 
+#include <QFile>
 #include <QTransform>
 
 #include <cmath>
@@ -33,6 +36,17 @@ int DisplayRotation(const AVStream* stream)
         if (end && end != tag->value && *end == '\0') return NormalisedQuarterTurn(value);
     }
     return 0;
+}
+
+int FileDisplayRotation(const QString& path)
+{
+    AVFormatContext* raw = nullptr;
+    // avformat_open_input frees the context on failure.
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return 0;
+    av::InputFormatPtr format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return 0;
+    const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    return stream < 0 ? 0 : DisplayRotation(raw->streams[stream]);
 }
 
 QImage TurnClockwise(const QImage& picture, int degrees)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 struct AVStream;
 
@@ -12,6 +13,9 @@ struct AVStream;
 // Degrees clockwise, 0, 90, 180 or 270, that the stream's pictures turn to stand as recorded. A matrix
 // that also mirrors, or turns by another angle, is read to the nearest quarter turn of its rotation.
 int DisplayRotation(const AVStream* stream);
+
+// DisplayRotation of the first video stream of a movie file (its headers only); 0 when it is no movie.
+int FileDisplayRotation(const QString& path);
 
 // The picture turned clockwise by `degrees`, rounded to a quarter turn.
 QImage TurnClockwise(const QImage& picture, int degrees);

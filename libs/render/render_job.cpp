@@ -3,6 +3,7 @@
 #include "dib_file.h"
 #include "frame_fitter.h"
 #include "movie_encoder.h"
+#include "movie_rotation.h"
 #include "picture_source.h"
 #include "sound_reader.h"
 
@@ -107,6 +108,8 @@ bool RenderJob::readVideo(int k, FrameFitter& fitter)
     const bool hasSound =
         sound.open(item.file, item.markIn * item.timing, SoundReader::Origin::Video, &m_cancel, nullptr);
 
+    // A phone's upright movie is stored turned; the movie shows it as it was filmed.
+    const int turn = FileDisplayRotation(item.file);
     av::FramePtr current;
     std::int64_t shown = -1;
     for (std::int64_t j = first; j < end; ++j) {
@@ -123,7 +126,7 @@ bool RenderJob::readVideo(int k, FrameFitter& fitter)
             }
             // A frame the file turns out not to have is shown as the last one it had.
             if (picture) {
-                current = fitter.fit(picture);
+                current = turn ? fitter.fit(TurnClockwise(toImage(picture), turn)) : fitter.fit(picture);
                 if (!current) {
                     readFailed(QStringLiteral("clip %1: the pictures of %2 cannot be converted")
                                    .arg(k + 1)

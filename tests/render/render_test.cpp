@@ -1,4 +1,5 @@
 #include "frame_stamp.h"
+#include "movie_writer.h"
 #include "qrendermgr.h"
 #include "render_fixture.h"
 #include "render_project.h"
@@ -450,6 +451,44 @@ TEST(FullDiskChild, Render)
     EXPECT_EQ(result, -5);
     EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     ::umount(QFile::encodeName(small).constData());
+}
+// A phone's upright movie is stored as turned landscape pictures: the render shows it upright, fitted
+// into the movie's frame with bars at the sides.
+TEST_F(Render, PhoneMovieRendersUpright)
+{
+    QImage stored(96, 48, QImage::Format_RGB32);
+    stored.fill(QColor(30, 40, 210)); // blue, the lower half
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 96; ++x)
+            stored.setPixel(x, y, x < 48 ? qRgb(220, 30, 30) : qRgb(30, 200, 40)); // red, green above
+    MovieWriter::Settings s;
+    s.size = stored.size();
+    s.codec = MovieWriter::Codec::Mpeg4;
+    s.rotation = 90;
+    MovieWriter writer(s);
+    ASSERT_TRUE(writer.open(path("phone.mp4"))) << writer.errorString().toStdString();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(writer.write(stored));
+    ASSERT_TRUE(writer.close());
+
+    const QString movie = path("movie.avi");
+    const QString p =
+        project(projectText(movie, 15, {{path("phone.mp4"), QStringLiteral("avi"), 0, 10, 33333}}));
+    ASSERT_EQ(RenderProject(nullptr, nullptr, p), 1);
+    const std::vector<QImage> frames = StraightDecode(movie);
+    ASSERT_FALSE(frames.empty());
+    const QImage& f = frames.front();
+    // Turned a quarter clockwise: the lower (blue) half on the left, red at the top right, green at the
+    // bottom right; 48 x 96 scaled to 144 x 288 in the middle of 352 x 288.
+    auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) < 50 && qAbs(qGreen(a) - qGreen(b)) < 50 &&
+               qAbs(qBlue(a) - qBlue(b)) < 50;
+    };
+    EXPECT_TRUE(near(f.pixel(140, 144), qRgb(30, 40, 210)));
+    EXPECT_TRUE(near(f.pixel(212, 72), qRgb(220, 30, 30)));
+    EXPECT_TRUE(near(f.pixel(212, 216), qRgb(30, 200, 40)));
+    EXPECT_TRUE(near(f.pixel(40, 144), qRgb(0, 0, 0)));
+    EXPECT_TRUE(near(f.pixel(320, 144), qRgb(0, 0, 0)));
 }
 } // namespace
 
