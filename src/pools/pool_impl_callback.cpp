@@ -183,7 +183,8 @@ void PoolImpl_callback::show_menu(ClipPool_impl* pool, const GlyphEvent& event)
 {
     if (!m_dragged) return;
     const QString name = PathFileName(m_dragged->path());
-    QMenu menu(pool);
+    // The pool may go while the menu is open (the window closing): the menu goes with it then.
+    QPointer<QMenu> menu = new QMenu(pool);
     struct Entry
     {
         const char* key; // section "String format"
@@ -194,10 +195,11 @@ void PoolImpl_callback::show_menu(ClipPool_impl* pool, const GlyphEvent& event)
                              {"ClipMenu.Delete", "Delete \"%s\"", ClipPool_impl::kDeleteCommand}};
     for (const Entry& e : entries) {
         QAction* action =
-            menu.addAction(LangFormat("String format", e.key, QString::fromUtf8(e.def), {name}));
+            menu->addAction(LangFormat("String format", e.key, QString::fromUtf8(e.def), {name}));
         // The command reaches the pool as the menu's owner, after the menu has gone.
         QObject::connect(action, &QAction::triggered, pool,
                          [pool, id = e.command] { PostWindowMessage(pool, ClipPool_impl::kCommand, id); });
     }
-    menu.exec(ScreenPoint(&event));
+    menu->exec(ScreenPoint(&event));
+    delete menu.data();
 }
