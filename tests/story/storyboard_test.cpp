@@ -411,6 +411,22 @@ private slots:
         QCOMPARE(Order(*m_pool), order);
     }
 
+    void aDropOnAnotherPoolDoesNothing()
+    {
+        auto* other = new ClipPool_impl;
+        other->init(m_host);
+        other->move(m_pool->geometry().right() + 20, m_pool->y());
+        fill(m_pool, QStringLiteral("a b"));
+        fill(other, QStringLiteral("c"));
+        press(cell(m_pool, 0));
+        moveTo(cell(other, 0));
+        QCOMPARE(OverrideShape(), Qt::DragCopyCursor); // any pool shows the drop pointer
+        release(cell(other, 0));
+        QCOMPARE(Order(*m_pool), QStringLiteral("a b"));
+        QCOMPARE(Order(*other), QStringLiteral("c"));
+        QCOMPARE(m_story->count(), 0);
+    }
+
     void aDragLeavingTheProgramEndsCleanly()
     {
         fill(m_pool, QStringLiteral("a b"));
