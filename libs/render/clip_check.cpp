@@ -4,6 +4,8 @@
 #include "picture_source.h"
 #include "sound_reader.h"
 
+#include <QFileInfo>
+
 namespace render {
 namespace {
 // Stills larger than this are refused: a BMP header can claim any size.
@@ -38,7 +40,8 @@ QString checkImage(const ProjectItem& item)
     PackedDib dib;
     if (!ReadDibFile(item.file, &dib, &why))
         return QStringLiteral("%1 cannot be read (%2)").arg(item.file, why);
-    if (!item.music.isEmpty()) {
+    // The default sound of a still names a file the user may never have put there: no file is silence.
+    if (!item.music.isEmpty() && QFileInfo::exists(item.music)) {
         if (!isRegularFile(item.music)) return QStringLiteral("%1 is not a sound file").arg(item.music);
         SoundReader sound;
         QString error;

@@ -21,7 +21,7 @@ constexpr int End = 0x1402;
 } // namespace RenderMessage
 
 // Checks that every input of the project can be used: movies open, their marks lie inside the file,
-// stills are readable BMP pictures, music files hold sound. 1 when the project can be rendered;
+// stills are readable BMP pictures, music files hold sound (a music file that is not there is silence). 1 when the project can be rendered;
 // below 1 it is refused and `clip` (when given) names the offending clip from 1 (0: the project itself).
 int CheckProject(const QString& project, qint32* clip);
 

@@ -7,6 +7,8 @@
 #include "picture_source.h"
 #include "sound_reader.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 
 namespace render {
@@ -169,7 +171,7 @@ bool RenderJob::readImage(int k, FrameFitter& fitter)
     }
     SoundReader sound;
     bool hasSound = false;
-    if (!item.music.isEmpty()) {
+    if (!item.music.isEmpty() && QFileInfo::exists(item.music)) {
         QString error;
         hasSound = isRegularFile(item.music) &&
                    sound.open(item.music, 0, SoundReader::Origin::Sound, &m_cancel, &error);

@@ -12,6 +12,7 @@
 #include "preview.h"
 #include "preview_actions.h"
 #include "prof_serializer.h"
+#include "project_file.h"
 #include "skin_picture.h"
 #include "story_navigator.h"
 #include "storyboard_callback.h"
@@ -381,29 +382,10 @@ void Storyboard::Save(Serializer& out) const
 {
     auto* project = dynamic_cast<ProfSerializer*>(&out);
     if (!project) Raise(Error("Storyboard::Save(), the input list is written to a project file only"));
-    project->section = QStringLiteral("Input file");
-    auto put = [project](const char* key, int k) -> Serializer& {
-        project->key = QString::fromLatin1(key) + QString::number(k);
-        return *project;
-    };
-    project->key = QStringLiteral("total");
-    project->PutLong(count());
-    for (int k = 1; k <= count(); ++k) {
-        const ClipObj* clip = item_at(k - 1);
-        if (const auto* video = dynamic_cast<const AviObj*>(clip)) {
-            put("file", k).PutString(video->path());
-            put("type", k).PutString(QByteArrayLiteral("avi"));
-            put("markin", k).PutLong(video->markIn());
-            put("markout", k).PutLong(video->markOut());
-            put("framerate", k).PutLong(video->timing());
-        } else if (const auto* image = dynamic_cast<const BmpObj*>(clip)) {
-            put("file", k).PutString(image->path());
-            put("type", k).PutString(QByteArrayLiteral("bmp"));
-            put("duration", k).PutLong(SettingInt("Preference", "ImageDelayTime", 1));
-            put("music", k).PutString(image->soundPath());
-        }
-        // A clip of another kind writes nothing but keeps its number.
-    }
+    std::vector<ProjectClip> clips;
+    for (int k = 0; k < count(); ++k)
+        clips.push_back(ProjectClip::of(*item_at(k)));
+    ProjectFile::WriteInputs(*project, clips, SettingInt("Preference", "ImageDelayTime", 1));
 }
 
 void Storyboard::Load(DeSerializer&) {}

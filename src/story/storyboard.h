@@ -90,6 +90,8 @@ public:
     // Renders the project (the render command, and Yes to the render question). True when the movie
     // was made; false after the render's own message, or when the user stopped it.
     bool render();
+    // The stop dialog's button: the running render stops soon, and the indicator says so.
+    void interrupt_render();
 
     // At every idle pass: the storyboard takes input only while no movie plays in the clip view; the
     // navigator's arrows follow the scroll position.
@@ -114,6 +116,12 @@ public:
     void Load(DeSerializer& in) override;
 
 private:
+    // The render's steps: every clip usable (a message names the first that is not); the movie's name
+    // from the output format and the movie counter; the render itself with the stop dialog open.
+    bool check_items();
+    bool output_name(QString* name, QString* extension);
+    bool run_render(const QString& project);
+    int result_pool_count() const;
     ClipView* clip_view() const;
     // After any change of the sequence: it is remembered as the order, and no longer rendered.
     void sequence_changed();

@@ -226,7 +226,8 @@ TEST_F(Render, CheckProjectNamesTheUnusableClip)
     ASSERT_TRUE(writeFile(path("huge.bmp"), huge));
 
     const Clip good{path("good.avi"), QStringLiteral("avi"), 0, 30};
-    const Clip still{path("good.bmp"), QStringLiteral("bmp")};
+    // Music that is not there is silence (a still's default sound may never have been put in place).
+    const Clip still{path("good.bmp"), QStringLiteral("bmp"), 0, 0, 0, 1, path("absent.wav")};
     struct Case
     {
         const char* name;
@@ -241,6 +242,7 @@ TEST_F(Render, CheckProjectNamesTheUnusableClip)
         {"movie as picture", {path("good.avi"), QStringLiteral("bmp")}},
         {"absurd picture", {path("huge.bmp"), QStringLiteral("bmp")}},
         {"text as music", {path("good.bmp"), QStringLiteral("bmp"), 0, 0, 0, 1, path("text.wav")}},
+        {"folder as music", {path("good.bmp"), QStringLiteral("bmp"), 0, 0, 0, 1, path("folder.avi")}},
         {"picture as music", {path("good.bmp"), QStringLiteral("bmp"), 0, 0, 0, 1, path("good.bmp")}},
     };
     for (const Case& c : cases) {
