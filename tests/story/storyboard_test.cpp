@@ -46,6 +46,18 @@ public:
     QString clip_view_file() const override { return shown; }
 };
 
+// A kind of clip the storyboard does not take (a sound file, say).
+class SoundClip : public ClipObj
+{
+public:
+    QByteArray TypeName() const override { return QByteArrayLiteral("SoundClip"); }
+    std::unique_ptr<ClipObj> Clone() const override { return std::make_unique<SoundClip>(); }
+    void Validate() const override {}
+
+protected:
+    PackedDib SourcePicture() const override { return {}; }
+};
+
 // The main window's stand-in.
 using Host = MessageSink;
 
@@ -241,6 +253,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("self-playing movie") << "exe";
+        QTest::newRow("neither a video nor a picture") << "sound";
         QTest::newRow("clip open in the clip view") << "shown";
         QTest::newRow("file vanished since") << "vanished";
         QTest::newRow("file damaged since") << "damaged";
@@ -255,6 +268,8 @@ private slots:
         QVERIFY(WriteBytes(exe, QByteArray("MZ not really a player")));
         if (kind == QLatin1String("exe"))
             m_pool->add_item(clip<ExeObj>(exe), false);
+        else if (kind == QLatin1String("sound"))
+            m_pool->add_item(clip<SoundClip>(exe), false);
         else
             m_pool->add_item(clip<AviObj>(movie), false);
         if (kind == QLatin1String("full")) fill(m_story, QStringLiteral("a b c d e f g h i j"));
@@ -263,6 +278,8 @@ private slots:
         QString expected;
         if (kind == QLatin1String("exe")) {
             expected = LangString("Common", "Cannot edit exe", "?");
+        } else if (kind == QLatin1String("sound")) {
+            expected = LangString("Common", "Can only edit AviBmp", "?");
         } else if (kind == QLatin1String("shown")) {
             m_story->shown = movie;
             expected = LangString("Common", "Cannot edit a clip on Preview", "?");
