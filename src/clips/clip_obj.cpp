@@ -1,5 +1,6 @@
 #include "clip_obj.h"
 
+#include "app_paths.h"
 #include "app_profiles.h"
 #include "bitmap_draw.h"
 #include "dib_file.h"
@@ -57,10 +58,17 @@ void ClipObj::RaiseBadFile(const char* key, const char* def) const
     Raise(Error(LangFormat("String format", key, QString::fromUtf8(def), {m_path})));
 }
 
+QString ClipObj::SkinFile(const char* key)
+{
+    // Skin pictures are named relative to the module directory, wherever the program was started from.
+    const QString name = SettingString("Bitmap", key, "");
+    return name.isEmpty() ? QString() : ModulePath(name);
+}
+
 void ClipObj::MakeThumbnail()
 {
     PackedDib source = SourcePicture();
-    if (source.isNull()) ReadDibFile(SettingString("Bitmap", "BadFile", ""), &source);
+    if (source.isNull()) ReadDibFile(SkinFile("BadFile"), &source);
     PackedDib thumbnail;
     if (!source.isNull())
         ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail); // a failed scaling leaves none

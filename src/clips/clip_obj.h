@@ -65,6 +65,9 @@ protected:
     }
     // The kind's picture of its file, before scaling; null when the file gives none.
     virtual PackedDib SourcePicture() const = 0;
+    // The picture file named by the settings' key of section "Bitmap", in the module directory; empty
+    // when the key names none.
+    static QString SkinFile(const char* key);
     // Raises the Error of a file that does not open for reading.
     void ValidateOpens() const;
     // Raises "Warning! " + the language format `key` of "String format" filled in with the path.

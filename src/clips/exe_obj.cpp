@@ -20,6 +20,6 @@ PackedDib ExeObj::SourcePicture() const
 {
     // Read from the movie where it lies in the file, once per file; no picture file is written.
     PackedDib dib = ExePictureCache::firstFrame(path());
-    if (dib.isNull()) ReadDibFile(SettingString("Bitmap", "DefExe", ""), &dib);
+    if (dib.isNull()) ReadDibFile(SkinFile("DefExe"), &dib);
     return dib;
 }

@@ -12,11 +12,11 @@ void CMainFrame::recover_clips()
 {
     const int recovered = RecoverOrphanClips({m_videoPage, m_imagePage, m_resultPage});
     if (recovered > 0)
-        ShowMessageBox(LangFormat("String format", "Clips recovered",
-                                  QStringLiteral("%d clips in the result pool folder were in no pool (the "
-                                                 "last session could not write its pool files). They are "
-                                                 "back in their pools."),
-                                  {recovered}));
+        ShowMessageBox(
+            LangFormat("String format", "Clips recovered",
+                       QStringLiteral("%d clips in the result pool folder were in no pool. They are back in "
+                                      "their pools."),
+                       {recovered}));
 
     // A recording that was never handed over (the program was killed while it recorded) is taken in
     // now; the next recording would write over it.

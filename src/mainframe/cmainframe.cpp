@@ -45,12 +45,14 @@ bool LoadSkinBitmap(const char* key, QPixmap* picture, QString* why)
 {
     const QString name = SettingString("Bitmap", key, "");
     if (name.isEmpty()) {
-        *why = QStringLiteral("no file named for \"%1\"").arg(QLatin1String(key));
+        *why = QFileInfo(SettingsFile()).isFile()
+                   ? QStringLiteral("%1 names no picture for \"%2\".").arg(SettingsFile(), QLatin1String(key))
+                   : QStringLiteral("The settings file %1 is missing.").arg(SettingsFile());
         return false;
     }
     QString reason;
     if (LoadBitmapFile(ModulePath(name), picture, nullptr, &reason)) return true;
-    *why = QStringLiteral("\"%1\" (%2): %3").arg(QLatin1String(key), name, reason);
+    *why = QStringLiteral("%1 (\"%2\"): %3").arg(ModulePath(name), QLatin1String(key), reason);
     return false;
 }
 
@@ -129,9 +131,12 @@ bool CMainFrame::OnCreate()
     CGlyph::EnableGlyphTips(false);
     m_tooltips = true;
 
-    if (!load_bmp_files()) {
+    QString why;
+    if (!load_bmp_files(&why)) {
+        // The file at fault is named: a skin cannot be mended without knowing which picture is missing.
         ShowMessageBox(
-            SettingString("Message", "Load bmp err", "Failed to load bitmap for creating controls."),
+            SettingString("Message", "Load bmp err", "Failed to load bitmap for creating controls.") +
+                QStringLiteral("\n\n") + why,
             MsgButtons::Ok, MsgIcon::Critical);
         return false;
     }
@@ -164,9 +169,9 @@ void CMainFrame::register_glyph_tips()
     }
 }
 
-bool CMainFrame::load_bmp_files()
+bool CMainFrame::load_bmp_files(QString* failure)
 {
-    QString why;
+    QString& why = *failure;
     auto load = [&why](const char* key, QPixmap* picture) { return LoadSkinBitmap(key, picture, &why); };
     auto loadButtons = [this, &load](std::initializer_list<int> ids) {
         for (int id : ids) {

@@ -131,7 +131,8 @@ private:
     };
 
     bool OnCreate();
-    bool load_bmp_files();
+    // Loads the window's pictures; on failure `failure` names the file at fault.
+    bool load_bmp_files(QString* failure);
     void load_cursors();
     bool create_bc_buttons();
     bool create_sys_buttons();

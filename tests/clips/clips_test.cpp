@@ -374,8 +374,9 @@ private slots:
         writeAll(plain, QByteArray(500, 'e'));
         ExeObj exe;
         exe.SetFile(plain);
-        setSetting("Bitmap", "BadFile", m_bad);
-        setSetting("Bitmap", "DefExe", m_defExe);
+        setSetting("Bitmap", "BadFile",
+                   QStringLiteral("bad.bmp")); // beside the program, whatever the current folder
+        setSetting("Bitmap", "DefExe", QStringLiteral("defexe.bmp"));
         exe.MakeThumbnail();
         QCOMPARE(exe.thumbnail().toImage().pixel(40, 30), qRgb(0, 255, 0));
         setSetting("Bitmap", "DefExe", QString());
@@ -391,7 +392,8 @@ private slots:
         BmpObj image;
         image.SetFile(path);
         QFile::remove(path);
-        setSetting("Bitmap", "BadFile", m_bad);
+        setSetting("Bitmap", "BadFile",
+                   QStringLiteral("bad.bmp")); // beside the program, whatever the current folder
 
         QImage canvas(80, 60, QImage::Format_RGB32);
         QPainter dc(&canvas);

@@ -190,8 +190,29 @@ private slots:
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
         QVERIFY(!frame);
         QCOMPARE(failure, QStringLiteral("Warning! CMainFrame()"));
-        QCOMPARE(m_boxes->texts(), QStringList{message});
+        QCOMPARE(m_boxes->texts().size(), 1);
+        if (message == LangString("Message", "Create ctrl err", "?")) {
+            QCOMPARE(m_boxes->texts()[0], message);
+        } else {
+            // The picture at fault is named.
+            QVERIFY2(m_boxes->texts()[0].startsWith(message + QStringLiteral("\n\n") + file +
+                                                    QStringLiteral(" (")),
+                     qPrintable(m_boxes->texts()[0]));
+        }
         QVERIFY2(errorLog().contains(logLine + QStringLiteral("\r\n")), qPrintable(errorLog()));
+    }
+
+    void missingSettingsFileIsNamed()
+    {
+        const QString settings = SettingsFile();
+        QVERIFY(QFile::rename(settings, settings + QStringLiteral(".away")));
+        auto frame = build();
+        QVERIFY(QFile::rename(settings + QStringLiteral(".away"), settings));
+        QVERIFY(!frame);
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{QStringLiteral("Failed to load bitmap for creating controls.\n\n"
+                                            "The settings file %1 is missing.")
+                                 .arg(settings)});
     }
 
     void pageButtonsSwitchPages_data()

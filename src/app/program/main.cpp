@@ -7,6 +7,7 @@
 #include "message_box.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -90,6 +91,16 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!readOptions(qapp.arguments(), exitCode)) return exitCode;
     InstallGuiMessageBox();
+    // Every file of the program is found by a name made from its folder; a folder whose name is not
+    // UTF-8 text cannot be named again, and would have every file "missing".
+    if (!QFileInfo(ModuleDir()).isDir()) {
+        ShowMessageBox(
+            QStringLiteral("The program folder %1 cannot be found. A folder whose name is not valid "
+                           "UTF-8 text cannot be used; rename it.")
+                .arg(ModuleDir()),
+            MsgButtons::Ok, MsgIcon::Critical);
+        return 1;
+    }
     quitOnSignals(qapp);
 
     CCinefoldApp app([] { return std::make_unique<CMainFrame>(); },
