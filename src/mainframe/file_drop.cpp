@@ -62,21 +62,22 @@ void CMainFrame::take_files(const QStringList& paths)
     int lastPage = 0;
     {
         const WaitCursor wait;
-        // Taken from the last to the first, each in front of its pool: the pools then list the files in
-        // the order they were given, the first one highlighted at the top.
-        for (qsizetype i = paths.size() - 1; i >= 0; --i) {
-            ImportedFile r = ImportFile(paths[i]);
-            if (r.ok()) {
-                const int id = r.kind == MediaKind::Picture ? kImagePage : kVideoPage;
-                Pool_page* target = page(id);
-                const bool inserted = target && (id == kImagePage ? target->insert_image(r.file)
-                                                                  : target->insert_video(r.file));
-                if (inserted)
-                    lastPage = id;
-                else
-                    r.error = QStringLiteral("cannot be opened");
-            }
-            results.prepend(r);
+        // Converted in the order given, so that the new bitmaps are numbered that way; inserted from the
+        // last to the first, each in front of its pool, so that the pools list them in that order too,
+        // the first one highlighted at the top.
+        for (const QString& path : paths)
+            results << ImportFile(path);
+        for (qsizetype i = results.size() - 1; i >= 0; --i) {
+            ImportedFile& r = results[i];
+            if (!r.ok()) continue;
+            const int id = r.kind == MediaKind::Picture ? kImagePage : kVideoPage;
+            Pool_page* target = page(id);
+            const bool inserted =
+                target && (id == kImagePage ? target->insert_image(r.file) : target->insert_video(r.file));
+            if (inserted)
+                lastPage = id;
+            else
+                r.error = QStringLiteral("cannot be opened");
         }
     }
     if (lastPage) select_page(lastPage);

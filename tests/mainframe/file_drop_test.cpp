@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(frame.image_page()->count(), images + 2);
         const auto* first = dynamic_cast<const BmpObj*>(frame.image_page()->current_item());
         QVERIFY(first);
-        QCOMPARE(QFileInfo(first->path()).absolutePath(), QFileInfo(ResultPoolDir()).absoluteFilePath());
+        QCOMPARE(first->path(), QFileInfo(ResultPoolDir()).absoluteFilePath() + QStringLiteral("/I00001.bmp"));
         PackedDib dib;
         QVERIFY(ReadDibFile(first->path(), &dib));
         QCOMPARE(QSize(dib.width(), dib.rowCount()), QSize(120, 80));
