@@ -151,7 +151,8 @@ void Pool_page::load_pool()
         // A FIFO or a device would never end, a folder is no file: refused as it stands, not copied.
         err_wnd() << "Pool_page::load_pool(), not a regular file: " << path << "\r\n";
         ShowMessageBox(LangFormat("Common", "Pool not a file",
-                                  QStringLiteral("%s is not a regular file. The pool starts empty."), {path}));
+                                  QStringLiteral("%s is not a regular file. The pool starts empty."),
+                                  {path}));
         reported = true;
         keep = false;
     } else if (file.size() == 0) {
@@ -267,7 +268,15 @@ template <class Clip> bool Pool_page::insert_clip(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(QStringLiteral("%1\n\n%2").arg(file.errorString(), path));
+        // A name that is not UTF-8 text reaches us with its odd bytes replaced: the file is there, but
+        // not under the name we were given, and "no such file" would be a puzzling thing to say.
+        if (path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path))
+            ShowMessageBox(LangFormat("String format", "Name not UTF-8",
+                                      QStringLiteral("The name of %s is not valid UTF-8 text, so the file "
+                                                     "cannot be used. Please rename it."),
+                                      {path}));
+        else
+            ShowMessageBox(QStringLiteral("%1\n\n%2").arg(file.errorString(), path));
         return false;
     }
     const QString full = QFileInfo(file).absoluteFilePath();

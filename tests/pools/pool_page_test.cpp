@@ -479,6 +479,15 @@ private slots:
         QCOMPARE(page->count(), 0);
         QCOMPARE(recorder.texts().size(), 1);
         QVERIFY(recorder.texts()[0].contains(missing));
+
+        // A file whose name is not UTF-8 arrives under a name with replacement characters.
+        recorder.clear();
+        const QString mangled = home->path(QStringLiteral("caf\uFFFD.bmp"));
+        QVERIFY(!page->insert_image(mangled));
+        QCOMPARE(recorder.texts(),
+                 QStringList{QStringLiteral("The name of %1 is not valid UTF-8 text, so the file "
+                                            "cannot be used. Please rename it.")
+                                 .arg(mangled)});
     }
 
     void removingTheCurrentClip()

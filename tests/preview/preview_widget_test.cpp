@@ -249,6 +249,24 @@ private slots:
         }
     }
 
+    // A camera that goes away ends the recording: the user is told in words, and what was recorded
+    // is handed over all the same.
+    void aLostCameraIsToldAndTheFramesKept()
+    {
+        const QString capture = ModulePath(QStringLiteral("Cinefold.avi"));
+        QVERIFY(QFile::copy(m_short, capture));
+        MessageBoxRecorder boxes;
+        actions()->recording_begun();
+        SendWindowMessage(view(), ClipView::kRecordEndedMessage, 12, qintptr(video::RecordEnd::CameraLost),
+                          capture);
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("The camera went away, so the recording ended after 12 "
+                                            "frames. They are kept.")});
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_main->messages.size(), 1);
+        QVERIFY(QFile::exists(m_main->messages[0].text));
+    }
+
     void aRecordingThatCannotStartIsExplained()
     {
         // A folder where the capture file should go: the capture library cannot write it.
