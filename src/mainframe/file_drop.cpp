@@ -3,10 +3,12 @@
 // pool, a movie joins the video pool where it lies; whatever cannot be taken is named in one message.
 #include "cmainframe.h"
 
+#include "app_profiles.h"
 #include "file_import.h"
 #include "message_box.h"
 #include "pool_page.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -65,8 +67,16 @@ void CMainFrame::take_files(const QStringList& paths)
         // Converted in the order given, so that the new bitmaps are numbered that way; inserted from the
         // last to the first, each in front of its pool, so that the pools list them in that order too,
         // the first one highlighted at the top.
-        for (const QString& path : paths)
+        for (const QString& path : paths) {
+            if (paths.size() > 1) {
+                // A folder of large photos takes a while: the window keeps drawing and counts, but takes
+                // no input until every file is in.
+                indicator_text(LangFormat("String format", "Adding files", QStringLiteral("Adding %d of %d"),
+                                          {int(results.size()) + 1, int(paths.size())}));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
             results << ImportFile(path);
+        }
         for (qsizetype i = results.size() - 1; i >= 0; --i) {
             ImportedFile& r = results[i];
             if (!r.ok()) continue;
@@ -80,6 +90,7 @@ void CMainFrame::take_files(const QStringList& paths)
                 r.error = QStringLiteral("cannot be opened");
         }
     }
+    if (paths.size() > 1) indicator_text(LangString("Common", "Stand by", ""));
     if (lastPage) select_page(lastPage);
     const QString refused = RefusedFilesText(results);
     if (!refused.isEmpty()) ShowMessageBox(refused, MsgButtons::Ok, MsgIcon::Warning);
