@@ -30,13 +30,25 @@ struct Orphan
     Pool_page* page;
 };
 
+// The pool a file would belong to by its name alone; 0 for none. Hidden files and unfinished writes
+// (QSaveFile's and the tools' ".part" files) are nobody's clip.
+int PoolByName(const QFileInfo& info)
+{
+    if (info.fileName().startsWith(QLatin1Char('.'))) return 0;
+    const QString ext = info.suffix().toLower();
+    if (ext == QLatin1String("bmp")) return Pool_page::kImagePage;
+    if (ext == QLatin1String("exe")) return Pool_page::kResultPage;
+    if (ext == QLatin1String("avi"))
+        return info.fileName().startsWith(QLatin1Char('M')) ? Pool_page::kResultPage : Pool_page::kVideoPage;
+    return 0;
+}
+
 } // namespace
 
 int PoolOfFile(const QString& path)
 {
     const QFileInfo info(path);
-    // Unfinished writes (QSaveFile's and the tools' ".part" files) and hidden files are nobody's clip.
-    if (!info.isFile() || info.fileName().startsWith(QLatin1Char('.'))) return 0;
+    if (!info.isFile() || PoolByName(info) == 0) return 0;
     const QString ext = info.suffix().toLower();
     const QByteArray head = Opening(path, 12);
     if (ext == QLatin1String("bmp")) {
@@ -67,12 +79,15 @@ int RecoverOrphanClips(const QList<Pool_page*>& pages)
         // A name the file system holds in another encoding cannot be opened by the decoded name.
         if (!QFileInfo::exists(path)) continue;
         const QDateTime time = info.lastModified();
-        const int id = PoolOfFile(path);
+        // The name tells the pool, and so which pool file's time to compare with; only a file that
+        // passes that is opened (clips taken out of a pool but kept may be many).
+        const int id = PoolByName(info);
         auto page =
             std::find_if(pages.begin(), pages.end(), [id](const Pool_page* p) { return p->id() == id; });
-        if (page == pages.end()) continue;
+        if (id == 0 || page == pages.end()) continue;
         const QDateTime since = (*page)->loaded_file_time();
         if ((*page)->loaded_whole() && since.isValid() && time <= since) continue;
+        if (PoolOfFile(path) != id) continue;
         found.append({path, time, *page});
     }
     std::sort(found.begin(), found.end(), [](const Orphan& a, const Orphan& b) { return a.time < b.time; });
