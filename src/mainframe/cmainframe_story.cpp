@@ -2,11 +2,13 @@
 // storyboard's inputs of the button availability.
 #include "app_profiles.h"
 #include "clip_obj.h"
+#include "clip_view.h"
 #include "cmainframe.h"
 #include "main_messages.h"
 #include "main_output_host.h"
 #include "message_box.h"
 #include "pool_page.h"
+#include "preference_dlg.h"
 #include "preview.h"
 #include "send_mail.h"
 #include "storyboard.h"
@@ -90,5 +92,11 @@ QString CMainFrame::last_mailed() const
     return m_output ? m_output->last_mailed() : QString();
 }
 
-// The preferences dialog: the one call point for it.
-void CMainFrame::preferences() {}
+// The preferences dialog: the one call point for it. Its camera controls need the clip view's capture
+// window; without a camera they are off.
+void CMainFrame::preferences()
+{
+    ClipView* view = m_preview ? m_preview->clip_view() : nullptr;
+    PreferenceDlg dialog(this, view ? view->capture_window() : nullptr);
+    dialog.DoModal();
+}
