@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace video {
 
@@ -19,6 +20,11 @@ struct RecordStats
     int written = 0;
     int repeated = 0; // slots that got the previous picture again: the camera was late
     int dropped = 0;  // pictures left out: two fell into one slot, or the writer was behind
+    // Sound, in samples: written to the file (silence added included), silence added where the
+    // microphone was behind the picture's clock or stopped, and samples left out where it was ahead.
+    qint64 soundSamples = 0;
+    qint64 soundStretched = 0;
+    qint64 soundTrimmed = 0;
 };
 
 // Why a recording ended.
@@ -35,7 +41,10 @@ enum class RecordEnd
 // the time they were taken; picture n of the file is the one taken nearest to n/rate seconds after the
 // first, so the file keeps the clock: a late camera gets its previous picture repeated, an early one
 // has pictures left out. MJPEG packets of the capture size are written as they are (no re-encoding);
-// decoded pictures are encoded.
+// decoded pictures are encoded. With sound, a second stream holds 16-bit PCM placed on the same clock:
+// each run of samples goes where its time stamp says, by adding silence or leaving samples out when
+// the microphone's clock and the camera's part by more than a few milliseconds, so the pictures are
+// never moved and the sound stays with them.
 class AviRecorder
 {
 public:
@@ -50,13 +59,15 @@ public:
     AviRecorder& operator=(const AviRecorder&) = delete;
 
     // Creates the file and starts the writer thread; false (and no callback ever) when the file cannot
-    // be created. frameLimit 0 means no limit.
-    bool start(const QString& path, int rate, int frameLimit, QString* why);
+    // be created. frameLimit 0 means no limit. withSound adds the sound stream (pushSound).
+    bool start(const QString& path, int rate, int frameLimit, QString* why, bool withSound = false);
 
     // Hands a camera packet, described by params, to be written as it is.
     void pushPacket(const AVPacket* packet, const AVCodecParameters* params, qint64 timeUs);
     // Hands a YUVJ420P picture of the capture size to be encoded.
     void pushFrame(av::FramePtr frame, qint64 timeUs);
+    // Hands samples (kSoundRate, kSoundChannels) whose first was taken at timeUs; ignored without sound.
+    void pushSound(std::vector<qint16> samples, qint64 timeUs);
     // No more pictures: the writer writes what it has, closes the file and calls `ended`.
     void finish(RecordEnd why);
 
@@ -69,6 +80,7 @@ private:
     {
         av::PacketPtr packet;
         av::FramePtr frame;
+        std::vector<qint16> sound;
         qint64 timeUs = 0;
     };
 
@@ -77,6 +89,14 @@ private:
     bool setUpStream(const Item& item, QString* why);
     bool encode(AVFrame* frame, QString* why);
     bool writeAt(const AVPacket* packet, qint64 slot, QString* why);
+    bool setUpSoundStream(QString* why);
+    bool placeSound(const Item& item, QString* why);
+    // Writes the placed samples up to sample `end` of the stream (the end of the pictures so far).
+    bool flushSound(qint64 end, QString* why);
+    // At the end: the sound made exactly as long as the pictures.
+    bool finishSound(QString* why);
+    bool writeSamples(const qint16* samples, qint64 count, QString* why);
+    bool writeSilence(qint64 count, QString* why);
     void closeFile(bool keep);
 
     Began m_began;
@@ -84,11 +104,13 @@ private:
     QString m_path;
     int m_rate = 0;
     int m_limit = 0;
+    bool m_withSound = false;
 
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Item> m_queue;
+    std::size_t m_queuedSound = 0; // sound items in m_queue
     bool m_finishing = false;
     RecordEnd m_endReason = RecordEnd::Stopped;
     std::atomic<bool> m_done{false};
@@ -103,6 +125,11 @@ private:
     qint64 m_firstUs = 0;
     qint64 m_nextSlot = 0;
     bool m_headerWritten = false;
+    AVStream* m_soundStream = nullptr;
+    std::deque<Item> m_earlySound;      // sound that came before the first picture
+    std::vector<qint16> m_soundPending; // placed, waiting for the pictures to reach them
+    qint64 m_soundPlaced = 0;           // samples placed: written and pending
+    qint64 m_soundWritten = 0;          // samples in the file
 };
 
 } // namespace video

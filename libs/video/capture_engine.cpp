@@ -59,6 +59,7 @@ CaptureEngine::~CaptureEngine()
     }
     m_wake.notify_all();
     m_thread.join();
+    stopSound();
     if (recorder) recorder->finish(RecordEnd::Stopped);
     recorder.reset(); // waits for the file to be closed
 }
@@ -107,6 +108,51 @@ void CaptureEngine::setLiveRate(int rate)
     m_liveRate = std::max(1, rate);
 }
 
+void CaptureEngine::setSoundDevice(const QString& device)
+{
+    std::lock_guard lock(m_mutex);
+    m_soundDevice = device;
+}
+
+QString CaptureEngine::soundDevice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_soundDevice;
+}
+
+void CaptureEngine::setSoundFactory(SoundFactory factory)
+{
+    std::lock_guard lock(m_mutex);
+    m_soundFactory = std::move(factory);
+}
+
+void CaptureEngine::stopSound()
+{
+    m_soundStop = true;
+    if (m_soundThread.joinable()) m_soundThread.join();
+    m_soundStop = false;
+}
+
+void CaptureEngine::runSound(std::unique_ptr<SoundSource> source, std::shared_ptr<AviRecorder> recorder)
+{
+    while (!m_soundStop && !recorder->done()) {
+        SoundChunk chunk;
+        switch (source->read(chunk)) {
+        case SoundSource::Read::Chunk:
+            recorder->pushSound(std::move(chunk.samples), chunk.timeUs);
+            break;
+        case SoundSource::Read::Again:
+            break;
+        case SoundSource::Read::Lost:
+            // The pictures go on; the file's sound is silent from here to the end.
+            source->close();
+            m_listener->onSoundProblem(QStringLiteral("the microphone went away"));
+            return;
+        }
+    }
+    source->close();
+}
+
 QImage CaptureEngine::picture() const
 {
     std::lock_guard lock(m_mutex);
@@ -136,7 +182,32 @@ bool CaptureEngine::startRecording(const QString& path, int rate, int frameLimit
         }
         previous = std::move(m_recorder);
     }
+    stopSound();
     previous.reset();
+
+    // The microphone is opened before the file is made, so that a recording without one has no sound
+    // stream at all.
+    std::unique_ptr<SoundSource> sound;
+    QString soundProblem;
+    {
+        QString device;
+        SoundFactory factory;
+        {
+            std::lock_guard lock(m_mutex);
+            device = m_soundDevice;
+            factory = m_soundFactory;
+        }
+        if (!device.isEmpty() && factory) {
+            sound = factory(device);
+            QString reason;
+            if (!sound) {
+                soundProblem = QStringLiteral("%1 names no microphone").arg(device);
+            } else if (!sound->open(&reason)) {
+                sound.reset();
+                soundProblem = reason.isEmpty() ? QStringLiteral("the microphone cannot be opened") : reason;
+            }
+        }
+    }
 
     auto recorder = std::make_shared<AviRecorder>(
         [this] { m_listener->onRecordingBegan(); },
@@ -144,7 +215,12 @@ bool CaptureEngine::startRecording(const QString& path, int rate, int frameLimit
             m_listener->onRecordingEnded(stats, reason, text);
             m_wake.notify_all();
         });
-    if (!recorder->start(path, rate, frameLimit, why)) return false;
+    if (!recorder->start(path, rate, frameLimit, why, sound != nullptr)) return false;
+    if (sound) {
+        m_soundThread = std::thread([this, source = sound.release(), recorder] {
+            runSound(std::unique_ptr<SoundSource>(source), recorder);
+        });
+    }
     {
         std::lock_guard lock(m_mutex);
         m_recorder = std::move(recorder);
@@ -152,6 +228,7 @@ bool CaptureEngine::startRecording(const QString& path, int rate, int frameLimit
         m_recordArmed = true;
     }
     m_wake.notify_all();
+    if (!soundProblem.isEmpty()) m_listener->onSoundProblem(soundProblem);
     return true;
 }
 

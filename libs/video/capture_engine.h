@@ -2,6 +2,7 @@
 
 #include "avi_recorder.h"
 #include "frame_source.h"
+#include "sound_source.h"
 
 #include <QImage>
 #include <QSize>
@@ -39,11 +40,16 @@ public:
         virtual void onStateChanged() = 0;
         virtual void onRecordingBegan() = 0;
         virtual void onRecordingEnded(const RecordStats& stats, RecordEnd reason, const QString& why) = 0;
+        // A recording goes on without sound: the microphone could not be opened or went away. Said
+        // once per recording, from any thread.
+        virtual void onSoundProblem(const QString&) {}
     };
 
     // Makes the camera for a device name; null for none.
     using SourceFactory = std::function<std::unique_ptr<FrameSource>(const QString& device, QSize size)>;
     using Timing = CaptureTiming;
+    // Makes the microphone for a device name (see MakeSoundSource); null for none.
+    using SoundFactory = std::function<std::unique_ptr<SoundSource>(const QString& device)>;
 
     // The built-in cameras: "test" is the test pattern, anything else a V4L2 device path.
     static std::unique_ptr<FrameSource> makeSource(const QString& device, QSize size);
@@ -63,6 +69,11 @@ public:
     void setDisplayActive(bool active);
     // The rate the camera runs at while nothing is recorded.
     void setLiveRate(int rate);
+    // The microphone recorded with the pictures: "test", "auto", "pulse:NAME" ..., or empty for none.
+    // Taken at the start of each recording.
+    void setSoundDevice(const QString& device);
+    QString soundDevice() const;
+    void setSoundFactory(SoundFactory factory);
 
     // The latest picture at the capture size, or a null image before the first.
     QImage picture() const;
@@ -86,6 +97,8 @@ private:
     bool decode(const AVPacket* packet);
     void publish(const AVFrame* picture);
     av::FramePtr toCaptureFormat(const AVFrame* picture);
+    void stopSound();
+    void runSound(std::unique_ptr<SoundSource> source, std::shared_ptr<AviRecorder> recorder);
 
     Listener* m_listener;
     const QSize m_size;
@@ -117,6 +130,12 @@ private:
     av::SwsPtr m_recordScaler;
 
     std::thread m_thread;
+
+    // The sound thread of the running recording; user-interface thread only.
+    QString m_soundDevice;
+    SoundFactory m_soundFactory = MakeSoundSource;
+    std::thread m_soundThread;
+    std::atomic<bool> m_soundStop{false};
 };
 
 } // namespace video

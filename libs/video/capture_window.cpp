@@ -46,6 +46,16 @@ bool CaptureWindow::isConnected() const
     return m_engine->isConnected();
 }
 
+void CaptureWindow::setSoundDevice(const QString& device)
+{
+    m_engine->setSoundDevice(device);
+}
+
+QString CaptureWindow::soundDevice() const
+{
+    return m_engine->soundDevice();
+}
+
 SourceState CaptureWindow::state() const
 {
     return m_engine->state();
@@ -127,6 +137,7 @@ bool CaptureWindow::startCapture(int rate, QString* why)
         reason = tr("there is no camera");
     else {
         setCaptureRate(rate);
+        m_soundProblem.clear();
         ok = m_engine->startRecording(path, m_rate, m_frameLimit, &reason);
     }
     if (!ok) {
@@ -179,6 +190,15 @@ void CaptureWindow::paintEvent(QPaintEvent*)
             rect().adjusted(6, 4, -6, -4), Qt::AlignTop | Qt::AlignLeft,
             tr("REC %1 frames, %2 repeated, %3 dropped").arg(s.written).arg(s.repeated).arg(s.dropped));
     }
+    // Said on the picture for as long as the recording runs, so it is seen once and never stops it.
+    if (!m_soundProblem.isEmpty() && m_engine->isRecording()) {
+        const QRect band(0, height() - 22, width(), 22);
+        p.fillRect(band, QColor(0, 0, 0, 160));
+        p.setPen(QColor(255, 210, 90));
+        p.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(tr("Recording without sound: %1").arg(m_soundProblem),
+                                              Qt::ElideRight, band.width() - 12));
+    }
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event)
@@ -225,6 +245,18 @@ void CaptureWindow::onRecordingBegan()
         [this] {
             PostWindowMessage(parentWidget(), kCapNoticeRecordBegan);
             emit recordingBegan();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureWindow::onSoundProblem(const QString& why)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, why] {
+            m_soundProblem = why;
+            update();
+            emit soundLost(why);
         },
         Qt::QueuedConnection);
 }

@@ -63,11 +63,19 @@ public:
     // Why the last recording ended badly (a write error ...), or empty.
     QString lastEndText() const { return m_endText; }
 
+    // The microphone recorded with the pictures ("test", "auto", "pulse:NAME" ...; empty for none).
+    void setSoundDevice(const QString& device);
+    QString soundDevice() const;
+    // Why the running (or last) recording has no sound, or has lost it; empty when all is well.
+    QString soundProblem() const { return m_soundProblem; }
+
 signals:
     void pictureArrived();
     void stateChanged();
     void recordingBegan();
     void recordingEnded(int framesWritten, int reason);
+    // The recording goes on without sound, for the reason given; once per recording.
+    void soundLost(const QString& why);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +87,7 @@ private:
     void onRecordingBegan() override;
     void onRecordingEnded(const video::RecordStats& stats, video::RecordEnd reason,
                           const QString& why) override;
+    void onSoundProblem(const QString& why) override;
     void notifyEnded(int frames, video::RecordEnd reason, const QString& path);
 
     std::unique_ptr<video::CaptureEngine> m_engine;
@@ -91,4 +100,5 @@ private:
     QString m_captureFile;
     QString m_recordingFile;
     QString m_endText;
+    QString m_soundProblem;
 };

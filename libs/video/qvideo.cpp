@@ -51,6 +51,7 @@ CaptureWindow* CreateCaptureWindow(const char*, quint32 style, int x, int y, int
         video::ResolveCaptureDevice(setting, needsList ? video::listCameras() : QList<video::CameraInfo>{});
     if (device.isEmpty() || (device != QLatin1String("test") && !QFile::exists(device))) return nullptr;
     auto* window = new CaptureWindow(parent, device);
+    window->setSoundDevice(video::ResolveSoundDevice(video::SoundDeviceSetting()));
     if (width > 0 && height > 0)
         window->setGeometry(x, y, width, height);
     else
@@ -80,11 +81,14 @@ int HasSourceDialog(CaptureWindow* window)
 int ShowSourceDialog(CaptureWindow* window)
 {
     if (!window) return 0;
-    CaptureSource_db dialog(window, window->device(), video::listCameras());
+    CaptureSource_db dialog(window, window->device(), video::listCameras(),
+                            SettingString("capture", "audio", "auto"), video::ListMicrophones());
     if (dialog.exec() != QDialog::Accepted) return 0;
     const QString chosen = dialog.chosenDevice();
     video::SaveCaptureDeviceSetting(chosen);
     if (chosen != window->device()) window->setDevice(chosen);
+    video::SaveSoundDeviceSetting(dialog.chosenMicrophone());
+    window->setSoundDevice(video::ResolveSoundDevice(video::SoundDeviceSetting()));
     return 1;
 }
 

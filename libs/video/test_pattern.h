@@ -21,4 +21,9 @@ public:
     static QRect clockBox(int width, int height);
 };
 
+// The test sources' common clock: the steady-clock time (microseconds) at which the test camera's
+// clock shows 00:00.00, fixed at the first call in the process. The test sound source beeps at its
+// whole seconds, so picture and sound can be checked against each other.
+qint64 TestClockOriginUs();
+
 } // namespace video

@@ -14,9 +14,14 @@ qint64 steadyMicros()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+qint64 TestClockOriginUs()
+{
+    static const qint64 origin = steadyMicros();
+    return origin;
+}
+
 bool TestPatternSource::open(int rate, SourceState*, QString*)
 {
-    if (m_open) m_clockBase += m_next * 1000 / m_rate;
     m_rate = std::clamp(rate, 1, 120);
     m_startUs = steadyMicros();
     m_next = 0;
@@ -47,11 +52,13 @@ FrameSource::Read TestPatternSource::read(SourceFrame& out)
     frame->width = m_width;
     frame->height = m_height;
     if (av_frame_get_buffer(frame.get(), 0) < 0) return Read::Lost;
+    out.timeUs = m_startUs + m_next * 1000000 / m_rate;
+    // The clock shows the picture's time since the common origin, so it runs on across a reopen and
+    // the test sound source's beeps fall on its whole seconds.
     TestPattern::draw(frame->data[0], frame->linesize[0], m_width, m_height,
-                      m_clockBase + m_next * 1000 / m_rate);
+                      (out.timeUs - TestClockOriginUs()) / 1000);
     out.picture = std::move(frame);
     out.packet.reset();
-    out.timeUs = m_startUs + m_next * 1000000 / m_rate;
     ++m_next;
     return Read::Frame;
 }

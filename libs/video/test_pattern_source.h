@@ -25,9 +25,8 @@ private:
     int m_height;
     int m_rate = 30;
     bool m_open = false;
-    qint64 m_startUs = 0;   // time of picture 0 since the last open
-    qint64 m_clockBase = 0; // clock shown at picture 0, so a reopen keeps the clock running
-    qint64 m_next = 0;      // index of the next picture
+    qint64 m_startUs = 0; // time of picture 0 since the last open
+    qint64 m_next = 0;    // index of the next picture
 };
 
 } // namespace video

@@ -6,6 +6,7 @@
 namespace {
 QMutex mutex;
 QString device;
+QString microphone;
 } // namespace
 
 QString CameraOverride()
@@ -18,4 +19,16 @@ void SetCameraOverride(const QString& d)
 {
     QMutexLocker lock(&mutex);
     device = d;
+}
+
+QString MicrophoneOverride()
+{
+    QMutexLocker lock(&mutex);
+    return microphone;
+}
+
+void SetMicrophoneOverride(const QString& source)
+{
+    QMutexLocker lock(&mutex);
+    microphone = source;
 }

@@ -7,3 +7,8 @@
 // Safe to call from any thread.
 QString CameraOverride();
 void SetCameraOverride(const QString& device);
+
+// The microphone named on the command line (--microphone SOURCE: "test", "none", "pulse" ...), which
+// takes the place of the settings profile's "capture"/"audio". Empty when none was given.
+QString MicrophoneOverride();
+void SetMicrophoneOverride(const QString& source);

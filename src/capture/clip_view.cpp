@@ -118,7 +118,7 @@ bool ClipView::create_capture_window()
     SetCaptureFlag(m_captureWindow, 0);
     m_captureWindow->setFocus();
     m_recordLimit = SettingInt("capture", "time", 5);
-    m_framesThatFit = m_freeSpace() / kFrameKilobytes;
+    m_framesThatFit = m_freeSpace() / frame_kilobytes();
     return true;
 }
 
@@ -136,6 +136,16 @@ int ClipView::free_kilobytes(const QString& path)
     const qint64 kilobytes = qint64((unsigned long long)fs.f_bavail * fs.f_frsize >> 10);
     // A drive of more than 2 TB free does not fit the 32-bit count: it counts as that much.
     return int(std::min<qint64>(kilobytes, INT_MAX));
+}
+
+int ClipView::frame_kilobytes() const
+{
+    int kilobytes = kFrameKilobytes;
+    if (m_captureWindow && !m_captureWindow->soundDevice().isEmpty()) {
+        const int rate = std::max(1, SettingInt("Preference", "CaptureFrameRate", 3));
+        kilobytes += (video::kSoundBytesPerSecond / rate + 1023) / 1024;
+    }
+    return kilobytes;
 }
 
 QString ClipView::stand_by() const
@@ -464,7 +474,7 @@ void ClipView::OnVdoCompressBegin()
             m_recordRate = SettingInt("Preference", "CaptureFrameRate", 3);
             start_timer(kClockTimer);
             m_recording = true;
-            m_framesThatFit = m_freeSpace() / kFrameKilobytes;
+            m_framesThatFit = m_freeSpace() / frame_kilobytes();
         },
         [] {});
 }

@@ -72,6 +72,9 @@ public:
     // Why the last recording ended, as its end notice said (a video::RecordEnd value).
     int last_end_reason() const { return m_lastEndReason; }
     int frames_that_fit() const { return m_framesThatFit; }
+    // Kilobytes one recorded frame may take on disk for the estimate: the picture, and the sound that
+    // goes with it when a microphone is recorded too.
+    int frame_kilobytes() const;
 
     quint32 play_start();
     void stop();

@@ -124,6 +124,8 @@ private slots:
         img.fill(Qt::darkCyan);
         QCOMPARE(WriteDibFile(m_picture, PackedDib::fromImage(img)), 1);
         SetCameraOverride(QStringLiteral("test"));
+        // Pictures alone, unless a test asks for sound.
+        SetMicrophoneOverride(QStringLiteral("none"));
     }
 
     void refusesToExistWithoutItsPicture()
@@ -322,6 +324,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(owner.ended, 1, 10000);
         QCOMPARE(view.frames_that_fit(), 0);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Disk space is not enough.")});
+    }
+
+    void soundCountsInTheDiskEstimate()
+    {
+        SettingsProfile().WriteProfileInt("Preference", "CaptureFrameRate", 3);
+        FakeOwner owner;
+        QWidget parent;
+        SetMicrophoneOverride(QStringLiteral("test"));
+        ClipView view(&owner, &parent);
+        SetMicrophoneOverride(QStringLiteral("none"));
+        // 48000 samples of 2 bytes a second, a third of it with each frame: 32 KB (31.25, rounded up).
+        QCOMPARE(view.frame_kilobytes(), ClipView::kFrameKilobytes + 32);
+        int free = 100 * view.frame_kilobytes() + 100;
+        view.set_free_space_probe([&] { return free; });
+        MessageBoxRecorder boxes;
+        startRecording(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view.is_recording(), 10000);
+        QCOMPARE(view.frames_that_fit(), 100);
+        StopCapture(view.capture_window());
+        QTRY_COMPARE_WITH_TIMEOUT(owner.ended, 1, 10000);
     }
 
     void plentyOfSpaceIsMeasuredOnlyOnceTheFramesCouldFillIt()

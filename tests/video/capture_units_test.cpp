@@ -3,6 +3,7 @@
 #include "avi_recorder.h"
 #include "movie_facts.h"
 #include "qvideo.h"
+#include "sound_source.h"
 #include "test_pattern.h"
 #include "v4l2_camera.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 using namespace video;
 
@@ -308,4 +310,53 @@ TEST(AviRecorder, RefusesAFileThatCannotBeMade)
     QString why;
     EXPECT_FALSE(r.recorder.start(path, 10, 0, &why));
     EXPECT_TRUE(why.contains(path)) << why.toStdString();
+}
+
+// A microphone whose clock runs 2 % fast or slow against the camera's, and that starts before the
+// first picture: every run of samples still lands where its time stamp says (within 5 ms), and the
+// sound ends with the last picture.
+TEST(AviRecorder, SoundStaysOnThePicturesClock)
+{
+    for (const double clockRatio : {1.02, 0.98}) {
+        SCOPED_TRACE(clockRatio);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sound.avi"));
+        Recording r;
+        QString why;
+        ASSERT_TRUE(r.recorder.start(path, 30, 0, &why, true)) << why.toStdString();
+        const qint64 t0 = 7000 * kMs;
+        constexpr int kChunk = kSoundRate / 100;
+        // Chunks k = 0, 1 ... are stamped as the device's clock says; each holds the value k + 1, so
+        // the file shows where each went. The first ones come before the first picture.
+        auto stamp = [&](int k) { return t0 - 50 * kMs + qint64(k * 10 * kMs * clockRatio); };
+        int k = 0;
+        for (int frame = 0; frame < 90; ++frame) {
+            const qint64 at = t0 + frame * 1000000 / 30;
+            while (stamp(k) < at + 33 * kMs) {
+                r.recorder.pushSound(std::vector<qint16>(kChunk, qint16(k + 1)), stamp(k));
+                ++k;
+            }
+            r.recorder.pushFrame(grey(100), at);
+        }
+        r.recorder.finish(RecordEnd::Stopped);
+        const Ending e = r.wait();
+        EXPECT_EQ(e.stats.written, 90);
+
+        const MovieFacts m = MovieFacts::read(path);
+        ASSERT_EQ(m.soundRate, kSoundRate);
+        EXPECT_EQ(qint64(m.sound.size()), 90 * kSoundRate / 30); // as long as the pictures
+        EXPECT_EQ(e.stats.soundSamples, qint64(m.sound.size()));
+        EXPECT_GT(clockRatio > 1 ? e.stats.soundStretched : e.stats.soundTrimmed, kSoundRate / 100);
+        // Where each chunk's last sample landed (a trimmed chunk loses samples at its front, so the
+        // last one is the one that is always there).
+        std::map<int, qint64> last;
+        for (std::size_t i = 0; i < m.sound.size(); ++i) {
+            if (m.sound[i] > 0) last[m.sound[i] - 1] = qint64(i);
+        }
+        EXPECT_GT(int(last.size()), k * 8 / 10);
+        for (const auto& [c, index] : last) {
+            const qint64 expected = (stamp(c) - t0) * kSoundRate / 1000000 + kChunk - 1;
+            EXPECT_LE(std::abs(index - expected), kSoundRate / 200 + 1) << "chunk " << c; // + rounding
+        }
+    }
 }

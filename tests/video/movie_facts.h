@@ -11,14 +11,19 @@ extern "C" {
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 struct MovieFacts
 {
     bool ok = false;
     AVCodecID codec = AV_CODEC_ID_NONE;
     int width = 0;
     int height = 0;
-    double rate = 0;          // frames per second of the stream
-    QList<QByteArray> frames; // every video packet, in file order
+    double rate = 0;           // frames per second of the stream
+    QList<QByteArray> frames;  // every video packet, in file order
+    int soundRate = 0;         // 0 when the file has no sound
+    std::vector<qint16> sound; // every sample of 16-bit PCM sound, first channel
 
     static MovieFacts read(const QString& path)
     {
@@ -33,10 +38,21 @@ struct MovieFacts
                 f.width = st->codecpar->width;
                 f.height = st->codecpar->height;
                 f.rate = av_q2d(st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate);
+                const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+                int channels = 1;
+                if (a >= 0 && fmt->streams[a]->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE) {
+                    f.soundRate = fmt->streams[a]->codecpar->sample_rate;
+                    channels = std::max(1, fmt->streams[a]->codecpar->ch_layout.nb_channels);
+                }
                 AVPacket* pkt = av_packet_alloc();
                 while (av_read_frame(fmt, pkt) >= 0) {
                     if (pkt->stream_index == s)
                         f.frames.append(QByteArray(reinterpret_cast<const char*>(pkt->data), pkt->size));
+                    if (pkt->stream_index == a && f.soundRate) {
+                        const auto* samples = reinterpret_cast<const qint16*>(pkt->data);
+                        for (int i = 0; i + channels <= pkt->size / 2; i += channels)
+                            f.sound.push_back(samples[i]);
+                    }
                     av_packet_unref(pkt);
                 }
                 av_packet_free(&pkt);

@@ -26,7 +26,7 @@ extern "C" {
 }
 
 namespace {
-constexpr char kUsage[] = "record [--camera DEVICE] [--rate FPS] [--seconds N] OUT.avi";
+constexpr char kUsage[] = "record [--camera DEVICE] [--microphone SOURCE] [--rate FPS] [--seconds N] OUT.avi";
 
 using video::SourceState;
 
@@ -103,7 +103,7 @@ private:
 
 int run(const QStringList& args)
 {
-    QString camera, out;
+    QString camera, microphone, out;
     int rate = SettingInt("Preference", "CaptureFrameRate", 10);
     double seconds = 5;
     for (int i = 0; i < args.size(); ++i) {
@@ -112,6 +112,8 @@ int run(const QStringList& args)
         bool ok = true;
         if (a == QLatin1String("--camera") && hasValue)
             camera = args[++i];
+        else if (a == QLatin1String("--microphone") && hasValue)
+            microphone = args[++i];
         else if (a == QLatin1String("--rate") && hasValue)
             rate = args[++i].toInt(&ok);
         else if (a == QLatin1String("--seconds") && hasValue)
@@ -155,6 +157,7 @@ int run(const QStringList& args)
     } removePart{part};
 
     if (!camera.isEmpty()) SetCameraOverride(camera);
+    if (!microphone.isEmpty()) SetMicrophoneOverride(microphone);
     av_log_set_level(AV_LOG_ERROR);
     std::unique_ptr<CaptureWindow> window;
     // Ctrl-C or SIGTERM ends the recording the way its limit does: the file is closed properly and kept.
@@ -179,6 +182,10 @@ int run(const QStringList& args)
     bool ended = false;
     int written = 0;
     int reason = 0;
+    // A microphone that fails never stops the recording: it is said once and the pictures go on.
+    QObject::connect(window.get(), &CaptureWindow::soundLost, window.get(), [](const QString& why) {
+        std::fprintf(stderr, "recording without sound: %s\n", qUtf8Printable(why));
+    });
     QObject::connect(window.get(), &CaptureWindow::recordingEnded, window.get(), [&](int n, int r) {
         ended = true;
         written = n;
@@ -203,6 +210,12 @@ int run(const QStringList& args)
     tool::out(QStringLiteral("frames written %1").arg(stats.written));
     tool::out(QStringLiteral("frames repeated %1").arg(stats.repeated));
     tool::out(QStringLiteral("frames dropped %1").arg(stats.dropped));
+    if (stats.soundSamples > 0) {
+        tool::out(QStringLiteral("sound samples %1").arg(stats.soundSamples));
+        tool::out(QStringLiteral("sound stretched %1 trimmed %2")
+                      .arg(stats.soundStretched)
+                      .arg(stats.soundTrimmed));
+    }
     const QString why = window->lastEndText();
     window.reset();
 

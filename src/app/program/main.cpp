@@ -66,14 +66,23 @@ bool readOptions(const QStringList& args, int& exitCode)
             SetCameraOverride(args[++i]);
         } else if (a.startsWith(QLatin1String("--camera="))) {
             SetCameraOverride(a.mid(9));
+        } else if (a == QLatin1String("--microphone") && i + 1 < args.size()) {
+            SetMicrophoneOverride(args[++i]);
+        } else if (a.startsWith(QLatin1String("--microphone="))) {
+            SetMicrophoneOverride(a.mid(13));
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::printf("usage: cinefold [--camera DEVICE]\n"
-                        "  --camera DEVICE  the camera to use: test (the built-in test pattern), none,\n"
-                        "                   or a V4L2 device such as /dev/video0\n");
+            std::printf("usage: cinefold [--camera DEVICE] [--microphone SOURCE]\n"
+                        "  --camera DEVICE      the camera to use: test (the built-in test pattern), none,\n"
+                        "                       or a V4L2 device such as /dev/video0\n"
+                        "  --microphone SOURCE  the sound recorded with it: auto (the desktop's default\n"
+                        "                       microphone), none, test (a beep every second), pulse:NAME\n"
+                        "                       or alsa:DEVICE\n");
             exitCode = 0;
             return false;
         } else {
-            std::fprintf(stderr, "cinefold: unknown argument \"%s\"\nusage: cinefold [--camera DEVICE]\n",
+            std::fprintf(stderr,
+                         "cinefold: unknown argument \"%s\"\nusage: cinefold [--camera DEVICE] [--microphone "
+                         "SOURCE]\n",
                          qUtf8Printable(a));
             exitCode = 2;
             return false;
