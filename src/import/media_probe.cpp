@@ -53,7 +53,14 @@ Streams ProbeStreams(const QString& path)
 MediaProbe ProbeMedia(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists()) return {MediaKind::None, QStringLiteral("no such file")};
+    if (!info.exists()) {
+        // A name that is not UTF-8 text reaches us with its odd bytes replaced: the file is there, but
+        // cannot be named.
+        if (path.contains(QChar::ReplacementCharacter))
+            return {MediaKind::None,
+                    QStringLiteral("the name is not valid UTF-8 text; please rename the file")};
+        return {MediaKind::None, QStringLiteral("no such file")};
+    }
     if (!info.isFile()) return {MediaKind::None, QStringLiteral("not a file")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {MediaKind::None, file.errorString()};

@@ -18,7 +18,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <fcntl.h>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -515,6 +518,18 @@ private slots:
         QCOMPARE(readAll(source), bytes);
         const QString message = RefusedFilesText({r});
         QVERIFY(message.contains(QFileInfo(name).fileName() + QStringLiteral(": ")));
+    }
+
+    // A file whose name is not UTF-8 text is there, but cannot be reached by the name Qt hands over.
+    void aNameThatIsNotUtf8IsToldAsSuch()
+    {
+        const QByteArray raw = QFile::encodeName(m_home.path()) + "/caf\xe9.png";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const ImportedFile r = ImportFile(QFile::decodeName(raw));
+        QVERIFY2(r.error.contains(QStringLiteral("not valid UTF-8")), qPrintable(r.error));
+        ::unlink(raw.constData());
     }
 
     void moviesAreTakenByContentWhereTheyLie_data()
