@@ -8,6 +8,9 @@
 #include "cbmp_button.h"
 #include "ccursor.h"
 #include "clip_obj.h"
+#include "clip_pool.h"
+#include "clip_pool_impl.h"
+#include "clip_view.h"
 #include "cmainframe.h"
 #include "control_id.h"
 #include "dib_file.h"
@@ -395,6 +398,20 @@ private slots:
         frame->idle_update();
         QVERIFY(Enabled(*frame, DeleteObject));
         QVERIFY(!Enabled(*frame, PreviewResult));
+
+        // A movie the clip view closes when it finishes or is stopped keeps the pool grids still, as
+        // one that plays does.
+        CGlyph* grid = frame->video_page()->pool()->grid();
+        QVERIFY(grid->IsEnabled());
+        ClipView* view = frame->preview()->clip_view();
+        for (auto set : {&ClipView::set_close_when_finished, &ClipView::set_close_when_stopped}) {
+            (view->*set)(true);
+            frame->idle_update();
+            QVERIFY(!grid->IsEnabled());
+            (view->*set)(false);
+            frame->idle_update();
+            QVERIFY(grid->IsEnabled());
+        }
     }
 
     void miniButtonMinimises()
