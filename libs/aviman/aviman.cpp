@@ -7,6 +7,11 @@
 #include "movie_rotation.h"
 #include "playback_session.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
@@ -29,6 +34,58 @@ quint32 GetFrameCount(const QString& path)
 {
     const auto index = FrameIndexCache::get(path);
     return index ? quint32(index->frameCount()) : 0;
+}
+
+bool TryFrameCount(const QString& path, quint32* count)
+{
+    const auto index = FrameIndexCache::getFromPackets(path);
+    if (index && count) *count = quint32(index->frameCount());
+    return bool(index);
+}
+
+namespace {
+// Set when the application quits: counts still running give up, so the exit never waits for them.
+std::atomic_bool& quitting()
+{
+    static std::atomic_bool flag{false};
+    return flag;
+}
+} // namespace
+
+QThreadPool* CountingPool()
+{
+    // Not Qt's global pool: Qt's own image work waits on that one, and a count may take a minute.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return pool;
+}
+
+void RequestFrameCount(const QString& path, QObject* context, std::function<void(quint32)> done)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    static const QMetaObject::Connection onQuit =
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+            quitting() = true;
+            CountingPool()->waitForDone();
+        });
+    QPointer<QObject> target(context);
+    CountingPool()->start([path, target, done = std::move(done)] {
+        const auto index = FrameIndexCache::get(path, nullptr, &quitting());
+        const quint32 count = index ? quint32(index->frameCount()) : 0;
+        // Through the application object, which outlives every context: `target` is checked on the
+        // user-interface thread, where it is deleted.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, count] {
+                if (target) done(count);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 quint32 GetFileTiming(const QString& path)

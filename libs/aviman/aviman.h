@@ -3,8 +3,12 @@
 #include "packed_dib.h"
 
 #include <QString>
+
+#include <functional>
 #include <QtGlobal>
 
+class QObject;
+class QThreadPool;
 class QWidget;
 
 // The AVI library: single frames of movie files and playback sessions that draw a movie into a
@@ -23,8 +27,18 @@ constexpr int kPlayEndMessage = 0x432;
 // pictures are shown turned (phone movies); null when the file is not a readable
 // movie or has no such frame. Safe from any thread.
 PackedDib GetFrameBitmap(const QString& path, quint32 frame);
-// The number of frames; 0 when the file is not a readable movie.
+// The number of frames; 0 when the file is not a readable movie. It may decode the whole file (movies
+// whose packets do not give the display order): the user-interface thread uses the two calls below.
 quint32 GetFrameCount(const QString& path);
+// The number of frames when it is at hand without decoding (known already, or read from the packets
+// now, which takes about as long as ffprobe's packet count); false when only decoding can tell.
+bool TryFrameCount(const QString& path, quint32* count);
+// Counts the frames on a worker thread; `done` then runs on the thread of `context` (the user-interface
+// thread), unless `context` is gone by then. When the count is at hand, `done` is still queued, not
+// called at once.
+void RequestFrameCount(const QString& path, QObject* context, std::function<void(quint32)> done);
+// The worker threads that count frames for RequestFrameCount.
+QThreadPool* CountingPool();
 // The duration of one frame in microseconds; 0 when the file is not a readable movie.
 quint32 GetFileTiming(const QString& path);
 

@@ -72,6 +72,14 @@ std::shared_ptr<const FrameIndex> FrameIndex::build(const QString& path, QString
     return buildByDecoding(path, error, cancel);
 }
 
+std::shared_ptr<const FrameIndex> FrameIndex::buildFromPackets(const QString& path, QString* error,
+                                                               const std::atomic_bool* cancel)
+{
+    std::shared_ptr<FrameIndex> index;
+    readPackets(path, &index, error, cancel);
+    return index;
+}
+
 FrameIndex::PacketRead FrameIndex::readPackets(const QString& path, std::shared_ptr<FrameIndex>* out,
                                                QString* error, const std::atomic_bool* cancel)
 {

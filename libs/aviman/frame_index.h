@@ -46,6 +46,10 @@ public:
     static std::shared_ptr<const FrameIndex> buildByDecoding(const QString& path, QString* error = nullptr,
                                                              const std::atomic_bool* cancel = nullptr);
 
+    // The index read from the packets alone; null when they do not settle it (or the file is no movie).
+    static std::shared_ptr<const FrameIndex> buildFromPackets(const QString& path, QString* error = nullptr,
+                                                              const std::atomic_bool* cancel = nullptr);
+
     // Whether the index was learnt from the packets alone.
     bool fromPackets() const { return m_fromPackets; }
 

@@ -105,6 +105,32 @@ std::shared_ptr<const FrameIndex> find(const QString& path)
     return lookUpLocked(id);
 }
 
+namespace {
+void keep(const FileIdentity& id, const std::shared_ptr<const FrameIndex>& index)
+{
+    auto& list = entries();
+    list.remove_if([&](const Entry& e) { return e.file.path == id.path; });
+    list.push_front({id, index});
+    if (list.size() > kEntries) list.pop_back();
+}
+} // namespace
+
+std::shared_ptr<const FrameIndex> getFromPackets(const QString& path)
+{
+    FileIdentity id;
+    if (!identify(path, &id)) return nullptr;
+    {
+        std::lock_guard guard(lock());
+        if (auto cached = lookUpLocked(id)) return cached;
+    }
+    auto index = FrameIndex::buildFromPackets(path);
+    FileIdentity after;
+    if (!index || !identify(path, &after) || !(after == id)) return nullptr;
+    std::lock_guard guard(lock());
+    keep(id, index);
+    return index;
+}
+
 std::shared_ptr<const FrameIndex> get(const QString& path, QString* error, const std::atomic_bool* cancel)
 {
     FileIdentity id;
@@ -145,19 +171,14 @@ std::shared_ptr<const FrameIndex> get(const QString& path, QString* error, const
     auto index = FrameIndex::build(path, &buildError, cancel);
     FileIdentity after;
     // A file that changed while it was read (a recording still being written) is not kept.
-    const bool keep = index && identify(path, &after) && after == id;
+    const bool keepIt = index && identify(path, &after) && after == id;
     guard.lock();
     build->index = index;
     build->error = buildError;
     build->cancelled = !index && cancel && cancel->load();
     build->done = true;
     builds().remove(build);
-    if (keep) {
-        auto& list = entries();
-        list.remove_if([&](const Entry& e) { return e.file.path == id.path; });
-        list.push_front({id, index});
-        if (list.size() > kEntries) list.pop_back();
-    }
+    if (keepIt) keep(id, index);
     guard.unlock();
     buildDone().notify_all();
     if (!index && error) *error = buildError;

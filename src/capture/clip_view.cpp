@@ -155,7 +155,25 @@ QString ClipView::stand_by() const
 
 quint32 ClipView::frame_count() const
 {
-    return m_videoPath.isEmpty() ? 0 : AviMan::GetFrameCount(m_videoPath);
+    return !m_videoPath.isEmpty() && m_videoPath == m_countedPath ? m_frameCount : 0;
+}
+
+void ClipView::count_frames(const QString& path)
+{
+    m_countedPath.clear();
+    quint32 count = 0;
+    if (AviMan::TryFrameCount(path, &count)) {
+        m_countedPath = path;
+        m_frameCount = count;
+        return;
+    }
+    // Only decoding the whole file tells: the clip shows at once, its count follows.
+    AviMan::RequestFrameCount(path, this, [this, path](quint32 counted) {
+        if (m_videoPath != path) return; // another clip by now
+        m_countedPath = path;
+        m_frameCount = counted;
+        if (m_owner) m_owner->frame_count_known();
+    });
 }
 
 bool ClipView::sel_avi_file(const QString& path)
@@ -181,6 +199,7 @@ bool ClipView::sel_avi_file(const QString& path)
             m_loaded = true;
             m_videoPath = path;
             m_shownPath = path;
+            count_frames(path);
             ok = true;
         },
         [this] {

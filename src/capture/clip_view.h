@@ -63,6 +63,7 @@ public:
     AviMan::Session session() const { return m_session; }
     quint32 position() const { return m_position; }
     quint32 start_position() const { return m_startPosition; }
+    // The shown video's frame count; 0 until it is known (see frame_count_known of the owner).
     quint32 frame_count() const;
     const QString& video_path() const { return m_videoPath; }
     const QString& shown_path() const { return m_shownPath; }
@@ -118,7 +119,11 @@ private:
     void OnVdoCompressEnd(int frames, const QString& file);
     QString stand_by() const;
 
+    void count_frames(const QString& path);
+
     ClipView_owner* m_owner;
+    QString m_countedPath; // the video whose frame count m_frameCount is
+    quint32 m_frameCount = 0;
     QPixmap m_background;
     AviMan::Session m_session = 0;
     bool m_loaded = false;

@@ -29,4 +29,7 @@ public:
     // no file).
     virtual void recording_begun() = 0;
     virtual void recording_ended(int frames, const QString& file) = 0;
+    // The frame count of the shown video is known now (it is counted on a worker thread when only
+    // decoding the whole file can tell).
+    virtual void frame_count_known() {}
 };

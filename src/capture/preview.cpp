@@ -86,6 +86,17 @@ void Preview::show_marks(const AviObj& clip)
     m_slider->set_marks(clip.markIn(), clip.markOut());
 }
 
+void Preview::frame_count_known()
+{
+    AviObj* video = current_video();
+    if (!video || !shows(video)) return;
+    // A clip bound while its count was still unknown has no mark-out yet: the whole clip.
+    const quint32 count = m_clipView->frame_count();
+    if (video->markIn() == 0 && video->markOut() == 0 && count > 0) video->SetMarks(0, qint32(count));
+    show_marks(*video);
+    if (m_slider) m_slider->Invalidate();
+}
+
 bool Preview::select_clip(ClipObj* clip)
 {
     // The clip shown is not opened again (that would lose the position); a clip whose view has been

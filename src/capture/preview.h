@@ -89,6 +89,7 @@ public:
     // The capture library's notices, passed on to the buttons.
     void recording_begun() override;
     void recording_ended(int frames, const QString& recordedFile) override;
+    void frame_count_known() override;
 
     // "mm:ss" of a frame at a frame duration in microseconds. A time that is not zero counts its
     // running second (0.5 s shows 00:01), so only the very start shows 00:00.

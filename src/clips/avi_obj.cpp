@@ -2,6 +2,8 @@
 
 #include "aviman.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 void AviObj::Save(Serializer& out) const
@@ -24,7 +26,26 @@ void AviObj::SetFile(const QString& path)
 {
     ClipObj::SetFile(path);
     m_markIn = 0;
-    m_markOut = qint32(AviMan::GetFrameCount(path));
+    m_markOut = 0;
+    m_pendingCount.clip.reset();
+    quint32 count = 0;
+    if (AviMan::TryFrameCount(path, &count)) {
+        m_markOut = qint32(count);
+    } else if (QCoreApplication::instance()) {
+        m_pendingCount.clip = std::make_shared<AviObj*>(this);
+        AviMan::RequestFrameCount(
+            path, QCoreApplication::instance(),
+            [pending = std::weak_ptr<AviObj*>(m_pendingCount.clip), path](quint32 counted) {
+                const auto clip = pending.lock();
+                if (!clip) return; // the clip is gone
+                AviObj* self = *clip;
+                self->m_pendingCount.clip.reset();
+                if (self->path() == path && self->m_markIn == 0 && self->m_markOut == 0)
+                    self->m_markOut = qint32(counted);
+            });
+    } else {
+        m_markOut = qint32(AviMan::GetFrameCount(path)); // a tool: nothing to keep turning
+    }
     m_timing = qint32(AviMan::GetFileTiming(path));
 }
 

@@ -28,9 +28,13 @@ extern "C" {
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -346,6 +350,62 @@ private slots:
         QVERIFY(!m_preview->current_clip());
         QVERIFY(!view()->has_image());
         QCOMPARE(indicator(), QStringLiteral("Ready"));
+    }
+
+    // A movie whose frames only decoding can count (H.264 with B-frames in AVI: no presentation
+    // stamps) shows at once; the count is made on a worker thread while the event loop turns, and the
+    // marks and the slider's range arrive with it. The workers are held busy at first, so the test sees
+    // the loop turn with the count still to come whatever the machine's load.
+    void aLongMovieShowsAtOnceAndItsCountFollows()
+    {
+        const QString path = m_home.filePath(QStringLiteral("long h264.avi"));
+        MovieWriter::Settings s;
+        s.size = QSize(320, 240);
+        s.codec = MovieWriter::Codec::H264;
+        s.maxBFrames = 3;
+        s.keyInterval = 250;
+        QString why;
+        constexpr int kFrames = 600;
+        QVERIFY2(MovieWriter::writeStamped(path, s, kFrames, &why), qPrintable(why));
+        QVERIFY(!AviMan::TryFrameCount(path, nullptr));
+
+        QThreadPool* pool = AviMan::CountingPool();
+        QSemaphore gate;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&gate] { gate.acquire(); });
+
+        AviObj clip;
+        clip.SetFile(path); // a new clip: its mark-out comes with the count
+        QCOMPARE(clip.markOut(), 0);
+        QVERIFY(m_preview->select_clip(&clip));
+        QVERIFY(view()->is_loaded());
+
+        // A real event loop: a timer ticks every 10 ms; the workers are let go after five ticks, and the
+        // loop ends when the count is known.
+        int ticks = 0;
+        int ticksWithoutCount = 0;
+        QEventLoop loop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            ++ticks;
+            if (view()->frame_count() > 0)
+                loop.quit();
+            else
+                ++ticksWithoutCount;
+            if (ticks == 5) gate.release(pool->maxThreadCount());
+        });
+        tick.start(10);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY2(ticksWithoutCount >= 5, qPrintable(QString::number(ticksWithoutCount)));
+        quint32 min = 9, max = 9;
+        m_preview->clip_slider()->GetRange(&min, &max);
+        QCOMPARE(max, quint32(kFrames));
+        QCOMPARE(view()->frame_count(), quint32(kFrames));
+        QCOMPARE(clip.markIn(), 0);
+        QCOMPARE(clip.markOut(), kFrames);
+        QCOMPARE(m_preview->clip_slider()->mark_out(), kFrames);
+        QVERIFY(m_preview->deselect());
     }
 
     void playingEndsAtTheMarkOut()
