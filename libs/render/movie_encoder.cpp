@@ -2,9 +2,11 @@
 
 #include "render_timeline.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -43,6 +45,17 @@ bool MovieEncoder::fail(const QString& text, int averror)
     return false;
 }
 
+void MovieEncoder::sweepStaleParts(const QDir& folder)
+{
+    // A render or recording that was killed leaves its private file behind. One that has not been
+    // written to for an hour belongs to no running program: writers touch their file every frame.
+    static const QRegularExpression partName(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (partName.match(f.fileName()).hasMatch() && f.lastModified() < stale) QFile::remove(f.filePath());
+    }
+}
+
 bool MovieEncoder::open(const QString& finalName, int width, int height, int frameRate, int quality)
 {
     m_finalName = finalName;
@@ -50,6 +63,7 @@ bool MovieEncoder::open(const QString& finalName, int width, int height, int fra
     if (!target.absoluteDir().exists())
         return fail(QStringLiteral("the folder of %1 does not exist").arg(finalName));
     if (target.isDir()) return fail(QStringLiteral("%1 is a folder").arg(finalName));
+    sweepStaleParts(target.absoluteDir());
     {
         QTemporaryFile part(
             target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));

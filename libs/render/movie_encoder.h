@@ -2,6 +2,7 @@
 
 #include "ffmpeg_ptr.h"
 
+#include <QDir>
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +29,8 @@ public:
 
     // The encoder's quantiser (1 best ... 31) for the project's quality (0 ... 100).
     static int quantiser(int quality);
+    // Removes private files of killed renders and recordings (".NAME.XXXXXX.part") untouched for an hour.
+    static void sweepStaleParts(const QDir& folder);
 
     bool open(const QString& finalName, int width, int height, int frameRate, int quality);
     // Encodes picture number `frame` (YUV 4:2:0 of the movie's size).

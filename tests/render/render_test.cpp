@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -346,6 +347,33 @@ TEST_F(Render, FramesAndSoundFollowTheClips)
     EXPECT_EQ(log.messages[log.messages.size() - 2], std::make_pair(RenderMessage::Progress, qint64(102)));
     EXPECT_TRUE(clipView.findChildren<QWidget*>().isEmpty());
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A killed render leaves its private file; the next render in that folder removes it once it is an hour
+// old, and leaves a fresh one (another program may be writing it) alone.
+TEST_F(Render, StalePrivateFilesAreSweptAway)
+{
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(fixture::MakeBmp(path("s.bmp"), picture));
+    ASSERT_TRUE(writeFile(path(".M00001.avi.Ab12Cd.part"), "half a movie"));
+    ASSERT_TRUE(writeFile(path(".M00002.avi.Xy34Zw.part"), "being written"));
+    ASSERT_TRUE(writeFile(path(".mine.part"), "not ours"));
+    QFile old(path(".M00001.avi.Ab12Cd.part"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        old.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    old.close();
+    QFile mine(path(".mine.part"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        mine.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    mine.close();
+    ASSERT_EQ(RenderProject(nullptr, nullptr,
+                            project(projectText(path("m.avi"), 5, {{path("s.bmp"), QStringLiteral("bmp")}}))),
+              1);
+    EXPECT_EQ(leftovers(),
+              QStringList({QStringLiteral(".M00002.avi.Xy34Zw.part"), QStringLiteral(".mine.part")}));
 }
 
 // A long render shows its pictures in the clip view, refuses a second render meanwhile, and returns soon
