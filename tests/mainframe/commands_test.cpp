@@ -105,6 +105,8 @@ private slots:
             QFile::remove(ModulePath(QLatin1String(name)));
         // Clips of earlier tests would come back into the pools at the next start.
         QDir(ResultPoolDir()).removeRecursively();
+        // The application makes the folder at start-up, before the window.
+        QVERIFY(QDir().mkpath(ResultPoolDir()));
     }
 
     void cleanup() { m_boxes.reset(); }
@@ -353,6 +355,7 @@ private slots:
         QTest::addColumn<int>("movies"); // in the result pool afterwards
         QTest::newRow("exit, Cancel keeps it all") << false << int(MsgResult::Cancel) << false << 0;
         QTest::newRow("exit, No leaves without a movie") << false << int(MsgResult::No) << true << 0;
+        QTest::newRow("exit, Yes renders, then leaves") << false << int(MsgResult::Yes) << true << 1;
         // With clips on the storyboard the window system's close asks only the render question.
         QTest::newRow("system close, Cancel") << true << int(MsgResult::Cancel) << false << 0;
         QTest::newRow("system close, No") << true << int(MsgResult::No) << true << 0;
