@@ -1,22 +1,64 @@
 #include "sane_device.h"
 
-#include <sane/saneopts.h>
+#include "sane_image.h"
+#include "sane_session.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Time limits for answers: quick questions, listing (network backends look around), and scanning,
+// which waits for lamps and paper; a cancelled scan gets SaneSession::kCancelGraceMs.
+constexpr int kAskMs = 15000;
+constexpr int kListMs = 25000;
+constexpr int kScanMs = 10 * 60 * 1000;
+
+QByteArray request(sanewire::Command command)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint8(command);
+    return bytes;
+}
+
+template <typename T> QByteArray request(sanewire::Command command, const T& argument)
+{
+    QByteArray bytes = request(command);
+    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    out << argument;
+    return bytes;
+}
+
+// Reads one value from an answer; the default when there is none.
+template <typename T> T answerValue(const QByteArray& answer, T fallback = T())
+{
+    if (answer.isEmpty()) return fallback;
+    QDataStream in(answer);
+    T value{};
+    in >> value;
+    return in.status() == QDataStream::Ok ? value : fallback;
+}
+
+} // namespace
 
 std::vector<SaneDeviceInfo> ListSaneDevices()
 {
     std::vector<SaneDeviceInfo> devices;
-    const SANE_Device** list = nullptr;
-    // The list belongs to SANE and lives until the next call: copy it at once.
-    if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return devices;
-    for (int i = 0; list[i]; ++i) {
-        const SANE_Device* d = list[i];
-        if (!d->name || !*d->name) continue;
-        devices.push_back({QByteArray(d->name), QByteArray(d->vendor ? d->vendor : ""),
-                           QByteArray(d->model ? d->model : ""), QByteArray(d->type ? d->type : "")});
+    SaneSession session;
+    if (!session.start(nullptr)) return devices;
+    const std::optional<QByteArray> answer = session.call(request(sanewire::List), kListMs);
+    if (!answer) return devices;
+    QDataStream in(*answer);
+    qint32 status = 0, count = 0;
+    in >> status >> count;
+    for (qint32 i = 0; status == SANE_STATUS_GOOD && i < count && in.status() == QDataStream::Ok; ++i) {
+        SaneDeviceInfo d;
+        in >> d.name >> d.vendor >> d.model >> d.type;
+        if (in.status() == QDataStream::Ok && !d.name.isEmpty()) devices.push_back(std::move(d));
     }
     return devices;
 }
@@ -26,182 +68,186 @@ QString SaneStatusText(SANE_Status status)
     return QString::fromUtf8(sane_strstatus(status));
 }
 
+SaneDevice::SaneDevice() : m_session(std::make_unique<SaneSession>()) {}
+
 SaneDevice::~SaneDevice()
 {
     close();
 }
 
+bool SaneDevice::ensureSession() const
+{
+    if (m_session->running()) return true;
+    if (!m_session->start(nullptr)) return false;
+    if (m_name.isEmpty()) return true;
+    // A fresh session: the device is opened again as it was left.
+    const std::optional<QByteArray> opened = m_session->call(request(sanewire::Open, m_name), kAskMs);
+    if (!opened || answerValue<qint32>(*opened, SANE_STATUS_IO_ERROR) != SANE_STATUS_GOOD) {
+        m_session->end();
+        return false;
+    }
+    if (!m_mode.isEmpty()) m_session->call(request(sanewire::SetMode, m_mode), kAskMs);
+    if (m_dpi > 0) m_session->call(request(sanewire::SetResolution, qint32(m_dpi)), kAskMs);
+    return m_session->running();
+}
+
+QByteArray SaneDevice::call(const QByteArray& message, int timeoutMs, bool cancellable) const
+{
+    if (!cancellable) {
+        if (!ensureSession()) return {};
+        return m_session->call(message, timeoutMs).value_or(QByteArray());
+    }
+    {
+        std::lock_guard lock(m_flight);
+        m_inFlight = true;
+        m_cancelRequested = false;
+    }
+    std::optional<QByteArray> answer;
+    // A cancel that comes while the session is being made stops the request before it is sent.
+    if (ensureSession() && !m_cancelRequested) answer = m_session->call(message, timeoutMs);
+    {
+        std::lock_guard lock(m_flight);
+        m_inFlight = false;
+    }
+    return answer.value_or(QByteArray());
+}
+
 SANE_Status SaneDevice::open(const QByteArray& name)
 {
     close();
-    SANE_Handle h = nullptr;
-    const SANE_Status status = sane_open(name.constData(), &h);
-    if (status != SANE_STATUS_GOOD) return status;
-    m_handle = h;
-    m_name = name;
-    return SANE_STATUS_GOOD;
+    m_mode.clear();
+    m_dpi = 0;
+    const QByteArray answer = call(request(sanewire::Open, name), kAskMs);
+    const auto status = SANE_Status(answerValue<qint32>(answer, SANE_STATUS_IO_ERROR));
+    if (status == SANE_STATUS_GOOD) m_name = name;
+    return status;
 }
 
 void SaneDevice::close()
 {
-    if (!m_handle) return;
-    sane_cancel(m_handle);
-    sane_close(m_handle);
-    m_handle = nullptr;
+    if (m_name.isEmpty()) return;
     m_name.clear();
-}
-
-int SaneDevice::findOption(const char* name) const
-{
-    if (!m_handle) return -1;
-    // Option 0 holds the number of options; it is the only one SANE promises to exist.
-    SANE_Int count = 0;
-    if (sane_control_option(m_handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
-        return -1;
-    for (int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i);
-        if (d && d->name && std::strcmp(d->name, name) == 0) return SANE_OPTION_IS_ACTIVE(d->cap) ? i : -1;
-    }
-    return -1;
-}
-
-const SANE_Option_Descriptor* SaneDevice::descriptor(int option) const
-{
-    return option > 0 ? sane_get_option_descriptor(m_handle, option) : nullptr;
-}
-
-std::optional<double> SaneDevice::number(const char* name) const
-{
-    const int i = findOption(name);
-    const SANE_Option_Descriptor* d = descriptor(i);
-    if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) || d->size < int(sizeof(SANE_Word)))
-        return std::nullopt;
-    // An option may hold a vector of words; the first is the value a simple scan needs.
-    std::vector<SANE_Word> words(std::size_t(d->size) / sizeof(SANE_Word) + 1);
-    if (sane_control_option(m_handle, i, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
-        return std::nullopt;
-    return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(words[0]) : double(words[0]);
-}
-
-bool SaneDevice::setNumber(const char* name, double value)
-{
-    const int i = findOption(name);
-    const SANE_Option_Descriptor* d = descriptor(i);
-    if (!d || !SANE_OPTION_IS_SETTABLE(d->cap) || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED))
-        return false;
-    SANE_Word word = d->type == SANE_TYPE_FIXED ? SANE_FIX(value) : SANE_Word(std::lround(value));
-    return sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
-}
-
-QString SaneDevice::string(const char* name) const
-{
-    const int i = findOption(name);
-    const SANE_Option_Descriptor* d = descriptor(i);
-    if (!d || d->type != SANE_TYPE_STRING || d->size <= 0) return {};
-    QByteArray value(d->size + 1, '\0');
-    if (sane_control_option(m_handle, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
-        return {};
-    return QString::fromUtf8(value.constData());
-}
-
-bool SaneDevice::setString(const char* name, const QString& value)
-{
-    const int i = findOption(name);
-    const SANE_Option_Descriptor* d = descriptor(i);
-    if (!d || !SANE_OPTION_IS_SETTABLE(d->cap) || d->type != SANE_TYPE_STRING) return false;
-    QByteArray bytes = value.toUtf8();
-    if (bytes.size() >= d->size) return false;
-    bytes.resize(d->size, '\0');
-    return sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, bytes.data(), nullptr) == SANE_STATUS_GOOD;
+    // Ending the session closes the device with it.
+    m_session->end();
 }
 
 QStringList SaneDevice::modes() const
 {
-    QStringList result;
-    const SANE_Option_Descriptor* d = descriptor(findOption(SANE_NAME_SCAN_MODE));
-    if (!d || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return result;
-    for (const SANE_String_Const* s = d->constraint.string_list; s && *s; ++s)
-        result << QString::fromUtf8(*s);
-    return result;
+    return answerValue<QStringList>(call(request(sanewire::Modes), kAskMs));
 }
 
 QString SaneDevice::mode() const
 {
-    return string(SANE_NAME_SCAN_MODE);
+    return answerValue<QString>(call(request(sanewire::Mode), kAskMs));
 }
 
 bool SaneDevice::setMode(const QString& mode)
 {
-    return setString(SANE_NAME_SCAN_MODE, mode);
-}
-
-// Backends name their modes freely ("Color", "Colour", "24bit Color", "Gray", "Grayscale" ...).
-static QString modeContaining(const QStringList& modes, std::initializer_list<const char*> words)
-{
-    for (const char* word : words) {
-        for (const QString& m : modes) {
-            if (m.contains(QLatin1String(word), Qt::CaseInsensitive)) return m;
-        }
-    }
-    return {};
+    const bool done = answerValue<bool>(call(request(sanewire::SetMode, mode), kAskMs));
+    if (done) m_mode = mode;
+    return done;
 }
 
 QString SaneDevice::colorMode() const
 {
-    return modeContaining(modes(), {"color", "colour"});
+    return answerValue<QString>(call(request(sanewire::ColorMode), kAskMs));
 }
 
 QString SaneDevice::grayMode() const
 {
-    return modeContaining(modes(), {"gray", "grey"});
+    return answerValue<QString>(call(request(sanewire::GrayMode), kAskMs));
 }
 
 std::vector<int> SaneDevice::resolutions() const
 {
-    std::vector<int> result;
-    const int i = findOption(SANE_NAME_SCAN_RESOLUTION);
-    const SANE_Option_Descriptor* d = descriptor(i);
-    if (!d || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)) return result;
-    const bool fixed = d->type == SANE_TYPE_FIXED;
-    auto toDpi = [fixed](SANE_Word w) { return int(std::lround(fixed ? SANE_UNFIX(w) : double(w))); };
-    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
-        const SANE_Word* list = d->constraint.word_list;
-        for (int k = 1; k <= list[0]; ++k)
-            result.push_back(toDpi(list[k]));
-    } else {
-        // A range (or no constraint): offer the usual steps that lie inside it.
-        int lo = 1, hi = 4800;
-        if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
-            lo = std::max(1, toDpi(d->constraint.range->min));
-            hi = std::max(lo, toDpi(d->constraint.range->max));
-        }
-        for (int dpi : {50, 75, 100, 150, 200, 300, 400, 600, 1200, 2400, 4800}) {
-            if (dpi >= lo && dpi <= hi) result.push_back(dpi);
-        }
-        if (result.empty()) result.push_back(lo);
-    }
-    if (const int current = resolution(); current > 0) result.push_back(current);
-    std::sort(result.begin(), result.end());
-    result.erase(std::unique(result.begin(), result.end()), result.end());
-    result.erase(std::remove_if(result.begin(), result.end(), [](int dpi) { return dpi <= 0; }),
-                 result.end());
-    return result;
+    const QList<qint32> list = answerValue<QList<qint32>>(call(request(sanewire::Resolutions), kAskMs));
+    return std::vector<int>(list.begin(), list.end());
 }
 
 int SaneDevice::resolution() const
 {
-    const std::optional<double> v = number(SANE_NAME_SCAN_RESOLUTION);
-    return v ? int(std::lround(*v)) : 0;
+    return answerValue<qint32>(call(request(sanewire::Resolution), kAskMs));
 }
 
 bool SaneDevice::setResolution(int dpi)
 {
-    return setNumber(SANE_NAME_SCAN_RESOLUTION, dpi);
+    const bool done = answerValue<bool>(call(request(sanewire::SetResolution, qint32(dpi)), kAskMs));
+    if (done) m_dpi = dpi;
+    return done;
 }
 
 bool SaneDevice::feedsSheets() const
 {
-    const QString source = string(SANE_NAME_SCAN_SOURCE);
-    return source.contains(QLatin1String("ADF"), Qt::CaseInsensitive) ||
-           source.contains(QLatin1String("feeder"), Qt::CaseInsensitive);
+    return answerValue<bool>(call(request(sanewire::FeedsSheets), kAskMs));
+}
+
+SANE_Status SaneDevice::start()
+{
+    const QByteArray answer = call(request(sanewire::Start), kScanMs, true);
+    if (m_cancelRequested) {
+        m_session->end();
+        return SANE_STATUS_CANCELLED;
+    }
+    return SANE_Status(answerValue<qint32>(answer, SANE_STATUS_IO_ERROR));
+}
+
+SaneImage SaneDevice::readImage(bool started, int dotsPerInch)
+{
+    QByteArray message = request(sanewire::Read);
+    {
+        QDataStream out(&message, QIODevice::WriteOnly | QIODevice::Append);
+        out << started << qint32(dotsPerInch);
+    }
+    const QByteArray answer = call(message, kScanMs, true);
+    SaneImage image;
+    if (m_cancelRequested) {
+        // A cancelled read can leave the backend broken: the next scan gets a fresh session.
+        m_session->end();
+        image.status = SANE_STATUS_CANCELLED;
+        return image;
+    }
+    if (answer.isEmpty()) {
+        image.status = SANE_STATUS_IO_ERROR;
+        image.detail = QStringLiteral("the scanner stopped answering");
+        return image;
+    }
+    QDataStream in(answer);
+    qint32 status = SANE_STATUS_IO_ERROR;
+    QByteArray dib;
+    in >> status >> image.detail >> dib;
+    if (in.status() != QDataStream::Ok) {
+        image.status = SANE_STATUS_IO_ERROR;
+        image.detail = QStringLiteral("the scanner helper sent a damaged answer");
+        return image;
+    }
+    image.status = SANE_Status(status);
+    if (image.status == SANE_STATUS_GOOD) {
+        image.dib.reset(static_cast<std::uint8_t*>(std::malloc(std::size_t(std::max<qsizetype>(dib.size(), 1)))));
+        if (!image.dib) {
+            image.status = SANE_STATUS_NO_MEM;
+            image.detail = QStringLiteral("the picture is too large");
+            return image;
+        }
+        std::memcpy(image.dib.get(), dib.constData(), std::size_t(dib.size()));
+        image.size = std::size_t(dib.size());
+    }
+    return image;
+}
+
+void SaneDevice::cancel()
+{
+    {
+        std::lock_guard lock(m_flight);
+        if (m_inFlight) {
+            m_cancelRequested = true;
+            m_session->signalCancel();
+            return;
+        }
+    }
+    // No scan runs: the batch ends. Some backends leave their state broken by a cancel, so the
+    // session is ended too; the next call opens the device afresh.
+    if (m_session->running()) {
+        m_session->call(request(sanewire::Cancel), SaneSession::kCancelGraceMs);
+        m_session->end();
+    }
 }

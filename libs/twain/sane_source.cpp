@@ -3,6 +3,7 @@
 #include "sane_image.h"
 #include "scan_dialog.h"
 #include "source_event.h"
+#include "off_thread.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,25 +16,6 @@
 #include <thread>
 
 namespace {
-
-// Runs blocking scanner work on a worker thread while this thread keeps handling its events, so
-// windows repaint and Cancel can be pressed. Returns the work's result. When the application quits
-// meanwhile (which ends every running event loop), stop() makes the work end soon.
-template <typename Work> auto runOffThread(Work work, const std::function<void()>& stop) -> decltype(work())
-{
-    std::optional<decltype(work())> result;
-    std::atomic<bool> done = false;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result.emplace(work());
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    if (!done) stop();
-    worker.join();
-    return std::move(*result);
-}
 
 void copyString(char (&to)[34], const QByteArray& from)
 {
@@ -233,8 +215,7 @@ void SaneSource::finishOnePending()
         --m_pending;
     } else if (m_pending < 0) {
         // A sheet feeder says whether another sheet is there only by starting it.
-        SANE_Handle h = m_device.handle();
-        const SANE_Status status = runOffThread([h] { return sane_start(h); }, [h] { sane_cancel(h); });
+        const SANE_Status status = runOffThread([this] { return m_device.start(); }, [this] { m_device.cancel(); });
         m_pageStarted = status == SANE_STATUS_GOOD;
         if (!m_pageStarted) m_pending = 0;
     }
@@ -291,12 +272,11 @@ TW_UINT16 SaneSource::nativeTransfer(TW_HANDLE* handle)
     if (m_state != 6) return fail(TWCC_SEQERROR);
     m_busy = true;
     if (m_dialog) m_dialog->setBusy(true, QStringLiteral("Scanning..."));
-    SANE_Handle h = m_device.handle();
     const bool started = m_pageStarted;
     const int dpi = m_device.resolution();
     m_stopRequested = false;
     SaneImage image =
-        runOffThread([h, started, dpi] { return ReadSaneImage(h, started, dpi); }, [this] { stopScan(); });
+        runOffThread([this, started, dpi] { return m_device.readImage(started, dpi); }, [this] { stopScan(); });
     m_pageStarted = false;
     m_busy = false;
     // Some backends end a cancelled read like a finished one: the picture would be cut short.
@@ -311,7 +291,7 @@ TW_UINT16 SaneSource::nativeTransfer(TW_HANDLE* handle)
         return TWRC_XFERDONE;
     }
     // Any other outcome ends the scanner's batch; a later MSG_GET starts the page afresh.
-    sane_cancel(h);
+    m_device.cancel();
     if (m_dialog) m_dialog->setBusy(false, image.status == SANE_STATUS_CANCELLED ? QString() : image.detail);
     if (image.status == SANE_STATUS_CANCELLED) {
         m_cancelled = true;
@@ -334,7 +314,7 @@ void SaneSource::beginBatch()
 
 void SaneSource::endBatch()
 {
-    sane_cancel(m_device.handle());
+    m_device.cancel();
     m_pageStarted = false;
     if (m_dialog) m_dialog->setBusy(false, m_cancelled ? QStringLiteral("Cancelled.") : QString());
     // One batch per enabling: then the source asks to be closed, with or without its window.
@@ -359,8 +339,8 @@ void SaneSource::scanClicked()
 void SaneSource::stopScan()
 {
     m_stopRequested = true;
-    // SANE allows cancelling from any thread; the worker's read then ends.
-    sane_cancel(m_device.handle());
+    // Cancelling is allowed from any thread; the worker's read then ends.
+    m_device.cancel();
 }
 
 void SaneSource::cancelClicked()

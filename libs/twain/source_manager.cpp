@@ -1,5 +1,6 @@
 #include "source_manager.h"
 
+#include "off_thread.h"
 #include "sane_source.h"
 #include "select_dialog.h"
 
@@ -126,14 +127,6 @@ TW_UINT16 SourceManager::openManager(TW_IDENTITY* origin, const TW_HANDLE* paren
         m_strayCondition = TWCC_BUMMER;
         return TWRC_FAILURE;
     }
-    if (!m_saneReady) {
-        SANE_Int version = 0;
-        if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
-            m_strayCondition = TWCC_BUMMER;
-            return TWRC_FAILURE;
-        }
-        m_saneReady = true;
-    }
     origin->Id = m_nextId++;
     Application& app = m_apps[origin->Id];
     app.identity = *origin;
@@ -148,11 +141,7 @@ TW_UINT16 SourceManager::closeManager(Application& app)
         return TWRC_FAILURE;
     }
     m_apps.erase(app.identity.Id);
-    if (m_apps.empty() && m_saneReady) {
-        m_devices.clear();
-        sane_exit();
-        m_saneReady = false;
-    }
+    if (m_apps.empty()) m_devices.clear();
     return TWRC_SUCCESS;
 }
 
@@ -166,7 +155,9 @@ SaneSource* SourceManager::findSource(Application& app, TW_UINT32 id)
 
 const std::vector<SaneDeviceInfo>& SourceManager::listDevices()
 {
-    m_devices = ListSaneDevices();
+    // SANE looks for scanners in its own process, which can take seconds with network backends:
+    // the windows keep being drawn meanwhile.
+    m_devices = runOffThread([] { return ListSaneDevices(); }, [] {});
     return m_devices;
 }
 

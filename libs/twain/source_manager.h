@@ -52,6 +52,5 @@ private:
     TW_UINT32 m_nextId = 1;
     TW_UINT16 m_strayCondition = TWCC_SUCCESS; // for calls from applications that are not open
     std::vector<SaneDeviceInfo> m_devices;
-    bool m_saneReady = false;
     QByteArray m_defaultDevice; // remembered when it cannot be stored
 };

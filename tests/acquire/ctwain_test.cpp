@@ -1,6 +1,7 @@
 // CTwain against the program's own source manager and SANE's test backend: the TWAIN states it walks
 // through, the modal loop, the images it hands on, and what it does when parts are missing or fail.
 #include "ctwain.h"
+#include "modal_dialog.h"
 #include "sane_test_setup.h"
 
 #include <QApplication>
@@ -255,9 +256,7 @@ void CTwainTest::selectSourceRunsTheChoice()
     RecordingTwain twain;
     QWidget window;
     auto answer = [this](bool choose) {
-        QTimer::singleShot(0, this, [choose] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog) return;
+        WhenModalDialog(this, [choose](QWidget* dialog) {
             auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sourceList"));
             if (choose && list && list->count() == 2) {
                 list->setCurrentRow(1);

@@ -1,5 +1,6 @@
 // The source manager library on its own, driven through DSM_Entry as any TWAIN application would:
 // its sequence rules, the listing and choice of SANE scanners, and transfers from SANE's test backend.
+#include "modal_dialog.h"
 #include "sane_test_setup.h"
 #include "twain_protocol.h"
 
@@ -483,18 +484,14 @@ void SourceManagerTest::userSelectRemembersTheChoice()
     QCOMPARE(a.openManager(), TWRC_SUCCESS);
 
     // Cancelled: nothing chosen.
-    QTimer::singleShot(0, this, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-    });
+    WhenModalDialog(this, [](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
     TW_IDENTITY chosen{};
     QCOMPARE(a.manager(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen), TWRC_CANCEL);
 
     // The second scanner chosen: it becomes the default, also for the next session.
-    QTimer::singleShot(0, this, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        auto* list = dialog ? dialog->findChild<QListWidget*>(QStringLiteral("sourceList")) : nullptr;
-        auto* select = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("selectButton")) : nullptr;
+    WhenModalDialog(this, [](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("sourceList"));
+        auto* select = dialog->findChild<QPushButton*>(QStringLiteral("selectButton"));
         if (list && select && list->count() == 2) {
             list->setCurrentRow(1);
             select->click();
