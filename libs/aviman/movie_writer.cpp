@@ -218,6 +218,8 @@ bool MovieWriter::write(const QImage& picture)
     const int srcStride[1] = {int(rgb.bytesPerLine())};
     sws_scale(d->scaler.get(), src, srcStride, 0, rgb.height(), d->frame->data, d->frame->linesize);
     d->frame->pts = d->written;
+    // With a fixed quantiser the encoder takes it from each frame, not from its own settings.
+    d->frame->quality = c->global_quality;
     if (!d->encode(d->frame.get())) return false;
     ++d->written;
     return true;

@@ -263,6 +263,8 @@ bool AviRecorder::setUpStream(const Item& item, QString* why)
 bool AviRecorder::encode(AVFrame* frame, QString* why)
 {
     frame->pts = m_nextSlot;
+    // With a fixed quantiser the encoder takes it from each frame, not from its own settings.
+    frame->quality = m_encoder->global_quality;
     int err = avcodec_send_frame(m_encoder.get(), frame);
     av::PacketPtr pkt(av_packet_alloc());
     while (err >= 0) {
