@@ -10,12 +10,37 @@ extern "C" {
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 // Pictures wider than this are scaled down: the movie goes out by mail.
 constexpr int kMaxWidth = 640;
 // A jump in the time stamps larger than this many seconds is a damaged stamp, not a pause to fill.
 constexpr int kMaxGapSeconds = 10;
+
+// The plain format of a full-range "J" format, setting `fullRange`; any other format as it is.
+AVPixelFormat plainTwin(AVPixelFormat format, bool* fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
+    }
+}
 
 struct SwrDeleter
 {
@@ -43,6 +68,7 @@ struct MovieRepacker::Output
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     av::SwsPtr scaler;
+    std::array<int, 4> scalerKey{}; // source width, height, format and range the scaler was made for
     SwrPtr resampler;
     av::FramePtr picture; // the scaled picture handed to the encoder
     av::FramePtr decoded;
@@ -235,10 +261,18 @@ bool MovieRepacker::emitPicture(Output& o, const AVFrame* in, const std::functio
     }
     if (target < m_written) return true;
 
-    o.scaler.reset(sws_getCachedContext(o.scaler.release(), in->width, in->height, AVPixelFormat(in->format),
-                                        m_width, m_height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr,
-                                        nullptr));
-    if (!o.scaler) return fail(QStringLiteral("cannot convert the pictures"));
+    // The scaler wants the full-range "J" formats named as their plain twins with the range given apart.
+    bool fullRange = in->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat from = plainTwin(AVPixelFormat(in->format), &fullRange);
+    const std::array<int, 4> key{in->width, in->height, int(from), fullRange ? 1 : 0};
+    if (!o.scaler || key != o.scalerKey) {
+        o.scaler.reset(sws_getContext(in->width, in->height, from, m_width, m_height, AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!o.scaler) return fail(QStringLiteral("cannot convert the pictures"));
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(o.scaler.get(), coefficients, key[3], coefficients, 1, 0, 1 << 16, 1 << 16);
+        o.scalerKey = key;
+    }
     for (; m_written <= target; ++m_written) {
         // The encoder may keep a reference to the previous frame, so make it writable before drawing.
         int ret = av_frame_make_writable(o.picture.get());
