@@ -14,7 +14,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +64,24 @@ struct Bitmap
 };
 
 // An application's side of the protocol, spelled out: one application identity, one source.
+// The scanner session processes this test started (children named cinefold-sane).
+std::vector<pid_t> ScannerSessions()
+{
+    std::vector<pid_t> found;
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile status(proc.filePath(entry + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = status.readAll();
+        if (text.contains("Name:\tcinefold-sane\n") && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
+            found.push_back(pid);
+    }
+    return found;
+}
+
 class Application : public QObject
 {
 public:
@@ -213,6 +234,7 @@ private slots:
     void cancelledAndFailedTransfers();
     void userSelectRemembersTheChoice();
     void scanDialogScansAndCancels();
+    void scannerThatStopsAnsweringIsLeftBehind();
 
 private:
     std::unique_ptr<SaneTestConfig> m_sane;
@@ -572,3 +594,57 @@ void SourceManagerTest::scanDialogScansAndCancels()
 
 QTEST_MAIN(SourceManagerTest)
 #include "source_manager_test.moc"
+
+void SourceManagerTest::scannerThatStopsAnsweringIsLeftBehind()
+{
+    // A slow scan whose session then stops answering altogether (stopped, as a hung backend would
+    // be): Cancel still ends the transfer, the session is killed, and the next scan works.
+    m_sane->setOptions({QStringLiteral("resolution 600"), QStringLiteral("read-delay true"),
+                        QStringLiteral("read-delay-duration 50000")});
+    auto scanDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("ScanDialog") && w->isVisible()) return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    Application a(m_module->managerPath());
+    QCOMPARE(a.openManager(), TWRC_SUCCESS);
+    QCOMPARE(a.openSource("test:0"), TWRC_SUCCESS);
+    QCOMPARE(a.enable(true), TWRC_SUCCESS);
+    QVERIFY(scanDialog());
+    const std::vector<pid_t> sessions = ScannerSessions();
+    QCOMPARE(sessions.size(), std::size_t(1));
+    const pid_t hung = sessions.front();
+    scanDialog()->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+    QCOMPARE(a.waitForSourceMessage(), MSG_XFERREADY);
+    QTimer::singleShot(300, this, [hung, scanDialog] {
+        ::kill(hung, SIGSTOP);
+        scanDialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    Bitmap b;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(a.nativeTransfer(&b), TWRC_CANCEL);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(b.pixels.empty());
+    QVERIFY(::kill(hung, 0) != 0); // killed and reaped
+    int count = -1;
+    QCOMPARE(a.endTransfer(&count), TWRC_SUCCESS);
+    QCOMPARE(a.waitForSourceMessage(), MSG_CLOSEDSREQ);
+    QCOMPARE(a.disable(), TWRC_SUCCESS);
+
+    // The same source scans again, in a fresh session with the device opened anew.
+    m_sane->setOptions({});
+    QCOMPARE(a.enable(true), TWRC_SUCCESS);
+    QVERIFY(scanDialog());
+    scanDialog()->findChild<QPushButton*>(QStringLiteral("scanButton"))->click();
+    QCOMPARE(a.waitForSourceMessage(), MSG_XFERREADY);
+    QCOMPARE(a.nativeTransfer(&b), TWRC_XFERDONE);
+    QVERIFY(!b.pixels.empty());
+    QCOMPARE(a.endTransfer(&count), TWRC_SUCCESS);
+    QCOMPARE(a.waitForSourceMessage(), MSG_CLOSEDSREQ);
+    QCOMPARE(a.disable(), TWRC_SUCCESS);
+    QCOMPARE(a.closeSource(), TWRC_SUCCESS);
+    QCOMPARE(a.closeManager(), TWRC_SUCCESS);
+    QVERIFY(ScannerSessions().empty());
+}
