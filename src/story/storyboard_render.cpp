@@ -18,6 +18,7 @@
 #include "stop_render_db.h"
 #include "window_message.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -65,6 +66,8 @@ bool Storyboard::output_name(QString* name, QString* extension)
         ShowMessageBox(LangString("Common", "Bad output file type", ""));
         return false;
     }
+    // The folder is made at start-up; a user may have removed it since, and the movie still needs it.
+    QDir().mkpath(ResultPoolDir());
     // The counter moves on now, whatever becomes of the render.
     *name = ResultPoolDir() + QLatin1Char('/') + NextMovieName() + QLatin1Char('.') + *extension;
     return true;

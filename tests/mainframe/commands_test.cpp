@@ -103,10 +103,9 @@ private slots:
         m_boxes = std::make_unique<MessageBoxRecorder>();
         for (const char* name : {"VideoPool.dat", "ImagePool.dat", "ResultPool.dat", "Cinefold.avi"})
             QFile::remove(ModulePath(QLatin1String(name)));
-        // Clips of earlier tests would come back into the pools at the next start.
+        // Clips of earlier tests would come back into the pools at the next start. The folder itself
+        // goes too: the render makes it again when it is missing.
         QDir(ResultPoolDir()).removeRecursively();
-        // The application makes the folder at start-up, before the window.
-        QVERIFY(QDir().mkpath(ResultPoolDir()));
     }
 
     void cleanup() { m_boxes.reset(); }
