@@ -1,9 +1,14 @@
-// bench_capture [SECONDS]: records SECONDS (default 20) from the test camera at 30 fps and prints the
-// frames written, repeated and dropped, the capture threads' CPU time per frame beside the ffmpeg
-// program doing the same work (test source to MJPEG AVI), and what the live picture costs while idle.
+// bench_capture [SECONDS [SOUND_SECONDS]]: records SECONDS (default 20) from the test camera at 30 fps
+// and prints the frames written, repeated and dropped, the capture threads' CPU time per frame beside
+// the ffmpeg program doing the same work (test source to MJPEG AVI), and what the live picture costs
+// while idle. Then SOUND_SECONDS (default 60) from the test camera with the test microphone: frames
+// written, repeated, dropped, and the largest distance between each beep and the first picture of its
+// second, measured in the recorded file (goal: within one frame, 33 ms).
 #include "camera_override.h"
 #include "capture_window.h"
 #include "qvideo.h"
+#include "test_pattern.h"
+#include "test_sync_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,5 +148,33 @@ int main(int argc, char** argv)
     } else {
         std::printf("ffmpeg could not be run for comparison\n");
     }
-    return began && ended && s.written == length * rate ? 0 : 1;
+    const bool picturesOk = began && ended && s.written == length * rate;
+
+    // Pictures and sound from the two test sources.
+    const int soundLength = argc > 2 ? std::max(2, atoi(argv[2])) : 60;
+    const QString soundFile = QDir(dir.path()).filePath(QStringLiteral("sound.avi"));
+    ended = false;
+    window->setSoundDevice(QStringLiteral("test"));
+    window->setCaptureFile(soundFile);
+    window->setFrameLimit(soundLength * rate);
+    const qint64 startClockMs = (video::steadyMicros() - video::TestClockOriginUs()) / 1000;
+    StartCapture(window.get(), rate);
+    clock.restart();
+    while (!ended && clock.elapsed() < (soundLength + 30) * 1000)
+        runFor(50);
+    const video::RecordStats ss = window->recordStats();
+    std::printf("recorded %d s at %d fps with sound: written %d, repeated %d, dropped %d; sound %.2f s, "
+                "%lld samples added, %lld left out\n",
+                soundLength, rate, ss.written, ss.repeated, ss.dropped,
+                double(ss.soundSamples) / video::kSoundRate, ss.soundStretched, ss.soundTrimmed);
+    const video::SyncMeasure sync = video::MeasureTestSync(soundFile, startClockMs + 200);
+    if (!sync.ok) {
+        std::printf("sync: %s\n", qPrintable(sync.why));
+        return 1;
+    }
+    std::printf(
+        "sync: %zu seconds, %zu beeps; largest distance beep to picture %.1f ms (one frame: %.1f ms)\n",
+        sync.secondStarts.size(), sync.beeps.size(), sync.worst() * 1000, 1000.0 / rate);
+    const bool soundOk = ss.written == soundLength * rate && sync.worst() <= 1.0 / rate;
+    return picturesOk && soundOk ? 0 : 1;
 }

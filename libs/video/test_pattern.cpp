@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace video {
@@ -104,6 +105,37 @@ QImage TestPattern::image(int width, int height, qint64 clockMs)
     QImage img(width, height, QImage::Format_RGB32);
     draw(img.bits(), img.bytesPerLine(), width, height, clockMs);
     return img;
+}
+
+} // namespace video
+
+namespace video {
+namespace {
+
+// How far the picture's clock area is from the pattern drawn for clockMs: the sum of grey-level
+// differences (JPEG leaves a little everywhere, a wrong digit a lot).
+qint64 clockDistance(const QImage& picture, qint64 clockMs)
+{
+    const QImage expected = TestPattern::image(picture.width(), picture.height(), clockMs);
+    const QRect box = TestPattern::clockBox(picture.width(), picture.height());
+    qint64 sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            sum += std::abs(qGray(picture.pixel(x, y)) - qGray(expected.pixel(x, y)));
+    }
+    return sum;
+}
+
+} // namespace
+
+qint64 TestPattern::readClock(const QImage& picture, qint64 guessMs, qint64 spanMs)
+{
+    qint64 best = -1, bestDistance = 0;
+    for (qint64 ms = std::max<qint64>(0, (guessMs - spanMs) / 10 * 10); ms <= guessMs + spanMs; ms += 10) {
+        const qint64 d = clockDistance(picture, ms);
+        if (best < 0 || d < bestDistance) best = ms, bestDistance = d;
+    }
+    return best;
 }
 
 } // namespace video

@@ -19,6 +19,10 @@ public:
     static constexpr int kBarSpeed = 120;
     // The clock's box: the rows it covers, for tests that look at bars and clock apart.
     static QRect clockBox(int width, int height);
+    // The clock a picture of the test camera shows (after JPEG and back), to the hundredth: the time
+    // within guessMs +- spanMs whose drawn clock is nearest to the picture's. For tests and benchmarks
+    // that check recorded files.
+    static qint64 readClock(const QImage& picture, qint64 guessMs, qint64 spanMs);
 };
 
 // The test sources' common clock: the steady-clock time (microseconds) at which the test camera's

@@ -26,6 +26,18 @@ qint16 TestToneSource::sampleAt(qint64 index)
     return qint16(std::lround(kBeepAmplitude * std::sin(phase)));
 }
 
+std::vector<qint64> TestToneSource::beepStarts(const std::vector<qint16>& sound, int rate)
+{
+    std::vector<qint64> starts;
+    qint64 quietSince = -rate; // a beep at the very start counts too
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        if (std::abs(int(sound[i])) < kBeepAmplitude / 6) continue;
+        if (qint64(i) - quietSince >= rate / 2) starts.push_back(qint64(i));
+        quietSince = qint64(i);
+    }
+    return starts;
+}
+
 bool TestToneSource::open(QString*)
 {
     // The first whole sample after now on the clock's timeline.

@@ -23,6 +23,9 @@ public:
 
     // The sample of the test clock's timeline, counted from its origin.
     static qint16 sampleAt(qint64 index);
+    // Where beeps start in recorded sound: the indexes of loud samples after at least half a second
+    // of quiet. For tests and benchmarks that check recorded files.
+    static std::vector<qint64> beepStarts(const std::vector<qint16>& sound, int rate);
 
 private:
     bool m_open = false;
