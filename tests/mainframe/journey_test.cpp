@@ -137,8 +137,8 @@ private slots:
         const QString pool = ResultPoolDir();
 
         // Two clips from the camera and a snapshot.
-        record(1);
-        record(1);
+        record(2);
+        record(2);
         clickTransport(PreviewActions::kSnapshotId);
         QTRY_COMPARE_WITH_TIMEOUT(m_frame->image_page()->count(), 1, 5000);
         const QStringList videos = PoolPaths(m_frame->video_page());
@@ -148,7 +148,7 @@ private slots:
                  (QStringList{pool + QStringLiteral("/V00002.avi"), pool + QStringLiteral("/V00001.avi")}));
         QCOMPARE(picture, pool + QStringLiteral("/I00001.bmp"));
         for (const QString& v : videos)
-            QVERIFY2(AviMan::GetFrameCount(v) >= 10, qPrintable(v));
+            QVERIFY2(AviMan::GetFrameCount(v) >= 12, qPrintable(v)); // room for the trim below
         QImage snapshot;
         QVERIFY(LoadBitmapFile(picture, &snapshot));
         QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(boxes()));
