@@ -22,6 +22,7 @@ PackedDib GetFrameBitmap(const QString& path, quint32 frame)
 {
     if (frame > quint32(std::numeric_limits<int>::max())) return {};
     FrameReader reader;
+    reader.setSinglePicture(true);
     if (!reader.open(path)) return {};
     const AVFrame* picture = reader.frame(int(frame));
     if (!picture) return {};

@@ -38,7 +38,7 @@ bool FrameReader::restart()
     m_mode = Mode::Closed;
     m_lastDecoded = -1;
     m_packetsSent = 0;
-    if (!m_decoder.open(m_path, false, m_cancel)) return fail(m_decoder.errorString());
+    if (!m_decoder.open(m_path, false, m_cancel, m_threads)) return fail(m_decoder.errorString());
     m_mode = Mode::Counting;
     return true;
 }

@@ -18,6 +18,8 @@ class FrameReader
 {
 public:
     explicit FrameReader(const std::atomic_bool* cancel = nullptr) : m_cancel(cancel) {}
+    // A reader for one picture (a thumbnail, a check): decodes on one thread, which gives it soonest.
+    void setSinglePicture(bool on) { m_threads = on ? 1 : 0; }
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
@@ -61,6 +63,7 @@ private:
     bool fail(const QString& text);
 
     const std::atomic_bool* m_cancel;
+    int m_threads = 0;
     QString m_path;
     QString m_error;
     MovieDecoder m_decoder;

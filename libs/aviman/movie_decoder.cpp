@@ -32,7 +32,7 @@ bool MovieDecoder::fail(const QString& text, int averror)
     return false;
 }
 
-bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bool* cancel)
+bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bool* cancel, int threads)
 {
     m_decoder.reset();
     m_format.reset();
@@ -80,7 +80,7 @@ bool MovieDecoder::open(const QString& path, bool scanOnly, const std::atomic_bo
     if (ret < 0) return fail(QStringLiteral("cannot use the video of %1").arg(path), ret);
     AVCodecContext* c = m_decoder.get();
     c->pkt_timebase = raw->streams[m_stream]->time_base;
-    c->thread_count = 0; // as many threads as cores; the frames and their order stay the same
+    c->thread_count = threads; // the frames and their order are the same with any number of threads
     av_opt_set_int(c, "max_pixels", kMaxPixels, 0);
     if (scanOnly) {
         c->skip_loop_filter = AVDISCARD_ALL;

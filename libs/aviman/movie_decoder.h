@@ -19,7 +19,10 @@ public:
     // Opens the file. With `scanOnly` the decoder may skip pixel work that changes no frame's
     // existence or order (loop filter, IDCT): for passes that only count and order frames.
     // `cancel`, when set to true from another thread, makes blocking reads give up.
-    bool open(const QString& path, bool scanOnly = false, const std::atomic_bool* cancel = nullptr);
+    // `threads` 0: as many decoding threads as cores; 1 for a reader that wants one picture, which
+    // frame threads would only delay (each thread takes a packet before the first picture comes out).
+    bool open(const QString& path, bool scanOnly = false, const std::atomic_bool* cancel = nullptr,
+              int threads = 0);
     bool isOpen() const { return bool(m_decoder); }
     QString errorString() const { return m_error; }
 
