@@ -385,6 +385,9 @@ TEST(SkinFolder, SettingsProfileHoldsEveryKeyTheProgramReads)
     EXPECT_EQ(ini.GetProfileString("Storyboard param", "dir", "?"), QStringLiteral("horiz"));
     EXPECT_EQ(ini.GetProfileString("Message", "Load bmp err", "?"),
               QStringLiteral("Failed to load bitmap for creating controls."));
+    // Recordings at the camera's full 30 frames per second, movies rendered at 15.
+    EXPECT_EQ(ini.GetProfileInt("Preference", "CaptureFrameRate", -1), 30);
+    EXPECT_EQ(ini.GetProfileInt("Preference", "OutputFrameRate", -1), 15);
     for (const char* rate : {"OutputFrameRate", "CaptureFrameRate", "ImageDelayTime"}) {
         const QByteArray k(rate);
         const int value = ini.GetProfileInt("Preference", rate, -1);
