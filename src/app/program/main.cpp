@@ -3,6 +3,7 @@
 #include "camera_override.h"
 #include "cinefold_app.h"
 #include "cmainframe.h"
+#include "ffmpeg_log.h"
 #include "gui_message_box.h"
 #include "message_box.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!readOptions(qapp.arguments(), exitCode)) return exitCode;
     InstallGuiMessageBox();
+    SendFfmpegLogToSink();
     // Every file of the program is found by a name made from its folder; a folder whose name is not
     // UTF-8 text cannot be named again, and would have every file "missing".
     if (!QFileInfo(ModuleDir()).isDir()) {
