@@ -6,9 +6,29 @@
 #include "clabel.h"
 #include "wnd_serializer.h"
 
+#include <optional>
+
+#include <QImage>
+
 namespace {
 constexpr int kLabelId = 0;
+
+// The text stands out from the skin's picture: light on a dark display, the tip colour (dark)
+// on a light one or when there is no picture.
+std::optional<QColor> textColorOn(const QPixmap& picture)
+{
+    if (picture.isNull()) return std::nullopt;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) sum += qGray(line[x]);
+    }
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (pixels == 0 || sum / pixels >= 128) return std::nullopt;
+    return QColor(0xec, 0xef, 0xf5);
 }
+} // namespace
 
 Clip_indicator::~Clip_indicator()
 {
@@ -26,6 +46,7 @@ bool Clip_indicator::create_labels(QWidget* parent)
         if (!label->CreateLabel(parent, LangString("Common", "Stand by", "Ready"), &m_bitmap, x, y, kLabelId))
             return false;
         label->SetAlignment(CLabel::Left);
+        if (const std::optional<QColor> color = textColorOn(m_bitmap)) label->SetTextColor(*color);
         m_label = label.release();
         return true;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "bmp_obj.h"
 #include "camera_override.h"
 #include "cbmp_button.h"
+#include "clabel.h"
 #include "clip_indicator.h"
 #include "clip_slider.h"
 #include "clip_view.h"
@@ -158,6 +159,8 @@ private slots:
         QCOMPARE(actions()->button(PreviewActions::kRecordId)->TipText(),
                  LangString("tooltip", "Record", "?"));
         QCOMPARE(indicator(), QStringLiteral("Ready"));
+        // The skin's display is dark: the indicator writes light text on it.
+        QVERIFY(m_preview->clip_indicator()->label()->TextColor().lightness() > 200);
         // Live picture: Record and Snapshot are what the user can press.
         QVERIFY(view()->capture_window());
         QVERIFY(actions()->button(PreviewActions::kRecordId)->isVisible());
@@ -194,9 +197,11 @@ private slots:
         QVERIFY(!QFile::exists(ModulePath(QStringLiteral("Cinefold.avi"))));
         QCOMPARE(indicator(),
                  LangFormat("String format", "File size", QString(), {SizeText(QFileInfo(target).size())}));
-        // About 2 s at the configured rate of 10 frames a second.
+        // About 2 s at the configured rate.
+        const int rate = SettingInt("Preference", "CaptureFrameRate", -1);
+        QVERIFY(rate > 0);
         const quint32 frames = AviMan::GetFrameCount(target);
-        QVERIFY2(frames >= 12 && frames <= 40, qPrintable(QString::number(frames)));
+        QVERIFY2(frames >= quint32(rate * 6 / 5) && frames <= quint32(rate * 4), qPrintable(QString::number(frames)));
         m_preview->idle_refresh();
         QVERIFY(Enabled(actions(), PreviewActions::kRecordId));
     }

@@ -251,12 +251,12 @@ QImage drawClipIndicator(const QImage& preview)
     QPainter p(&image);
     prepare(p);
     const QRectF r(0, 0, kIndicator.width(), kIndicator.height());
-    fillRounded(p, r, 7, verticalGradient(r, color::display.darker(104), color::display));
+    fillRounded(p, r, 7, verticalGradient(r, color::display, color::display.lighter(130)));
     strokeRounded(p, r, 7, color::displayEdge);
     // A faint inner shadow along the top: the display sits behind glass.
     p.save();
     p.setClipPath(rounded(r.adjusted(1, 1, -1, -1), 6));
-    p.fillRect(QRectF(0, 1, r.width(), 2), QColor(0, 0, 0, 18));
+    p.fillRect(QRectF(0, 1, r.width(), 2), QColor(0, 0, 0, 60));
     p.restore();
     return image;
 }

@@ -114,7 +114,7 @@ QImage composeWindow(const SkinImages& images, int page, bool firstStart)
     {
         QPainter label(&indicator);
         label.setFont(font(18));
-        label.setPen(Qt::black);
+        label.setPen(color::text);
         label.drawText(QRect(3, 0, indicator.width() - 3, indicator.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ready"));
     }

@@ -29,8 +29,8 @@ inline const QColor record{0xff, 0x4d, 0x5e};
 inline const QColor videos{0x4d, 0x9b, 0xff};
 inline const QColor pictures{0x2e, 0xd3, 0xa5};
 inline const QColor movies{0xff, 0xb5, 0x47};
-inline const QColor display{0xe6, 0xeb, 0xf3}; // the status display: the program writes dark text on it
-inline const QColor displayEdge{0xb7, 0xc0, 0xd0};
+inline const QColor display{0x0b, 0x0e, 0x13}; // the status display, darker than the wells: the program writes
+inline const QColor displayEdge{0x2e, 0x35, 0x46}; // light text on it, as it finds the picture dark
 } // namespace skin::color
 
 namespace skin {
