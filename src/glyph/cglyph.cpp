@@ -444,8 +444,23 @@ void CGlyph::LeavePoll()
     // While this glyph holds the mouse capture (a slider thumb or a clip being dragged) the pointer
     // still belongs to it wherever it is; a leave now would end the drag under the user's hand.
     if (mouseGrabber() == this) return;
+    if (ScreenRect().contains(QCursor::pos())) return;
+    PointerLeft();
+}
+
+void CGlyph::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    // The poll alone misses a leave where the platform stops reporting the pointer once it is over
+    // another program's window (Wayland keeps the last position inside the glyph): the window
+    // system's own leave ends the hover at once. A drag holding the capture keeps its glyph.
+    if (!m_windowExists || !m_pointerInside || mouseGrabber() == this) return;
+    PointerLeft();
+}
+
+void CGlyph::PointerLeft()
+{
     const QPoint pointer = QCursor::pos();
-    if (ScreenRect().contains(pointer)) return;
     if (sharedTip) sharedTip->HideTip();
     QPointer<CGlyph> alive(this);
     GlyphEvent leave;

@@ -15,7 +15,8 @@ class QPainter;
 // glyph events. Every event goes first to the glyph's own handler (the On... virtuals, empty here),
 // then to the attached CCallback, which holds the application logic. The glyph never captures the
 // mouse itself: after a press it sees the pointer only while it is over it, and a 200 ms poll notices
-// when the pointer has left (MouseLeave), forgetting a held button.
+// when the pointer has left (MouseLeave), forgetting a held button; the window system's leave event
+// ends the hover too, where the pointer's global position is not kept up to date.
 //
 // Life: construct, Create (the window exists; Created is the first event), DestroyWindow or delete.
 // All glyphs share one tip window, made with the first glyph window and deleted with the last.
@@ -115,6 +116,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // The window-message handlers: what the platform would call for this window.
@@ -125,6 +127,8 @@ private:
     void RightReleased(std::uint32_t flags, QPoint pos);
     void CursorRequested();
     void LeavePoll();
+    // The pointer is gone: hides the tip, dispatches MouseLeave and forgets a held button.
+    void PointerLeft();
     // Qt sends every move and release after a press to the pressed widget; the platform sends them to
     // the window under the pointer. Returns true when the event belongs to another window.
     bool RoutedElsewhere(QMouseEvent* event);

@@ -2,6 +2,7 @@
 #include "cbmp_button.h"
 #include "ccursor.h"
 #include "cglyph_exception.h"
+#include "cglyph_tip.h"
 #include "cimage.h"
 #include "recording.h"
 
@@ -150,6 +151,42 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(25, 20));
         QVERIFY(log.entries.contains(QStringLiteral("c:Click")));
         QCOMPARE(button.State(), int(CButtonCtrl::Highlighted));
+    }
+
+    // Where the window system stops reporting the pointer once it has left the program (Wayland), the
+    // global position stays inside the button; its leave event alone must end the hover and the tip.
+    void leaveEventUnhighlightsWithTheCursorStillInside()
+    {
+        TFXDataTip::SetShowDelay(1);
+        CBmpButton button;
+        QVERIFY(button.CreateAt(top, strip(50, 40, kStates), 10, 10, 105));
+        button.SetTipText(QStringLiteral("Record"));
+        button.SetPollInterval(10);
+        const QPoint inside = button.mapToGlobal(QPoint(25, 20));
+        QCursor::setPos(inside);
+        QTRY_COMPARE(button.State(), int(CButtonCtrl::Highlighted));
+        QTRY_VERIFY(CGlyph::SharedTip()->isVisible());
+
+        // A drag holding the capture keeps its button whatever the window system says.
+        button.grabMouse();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(button.State(), int(CButtonCtrl::Highlighted));
+        button.releaseMouse();
+
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(QCursor::pos(), inside);
+        QCOMPARE(button.State(), int(CButtonCtrl::Normal));
+        QCOMPARE(shownColour(&button), QColor(Qt::red));
+        QVERIFY(!CGlyph::SharedTip()->isVisible());
+        QVERIFY(!button.PointerInside());
+        QCOMPARE(button.LeavePollTimer(), 0);
+        // The poll, finding the pointer still inside, does not bring the hover back; a move does.
+        QTest::qWait(30);
+        QCOMPARE(button.State(), int(CButtonCtrl::Normal));
+        QTest::mouseMove(&button, QPoint(26, 20));
+        QTRY_COMPARE(button.State(), int(CButtonCtrl::Highlighted));
+        TFXDataTip::SetShowDelay(500);
     }
 
     void disabledButtonIgnoresThePointer()
