@@ -126,6 +126,16 @@ void CaptureEngine::setSoundFactory(SoundFactory factory)
     m_soundFactory = std::move(factory);
 }
 
+int NextSoundLevel(int level, const std::vector<qint16>& samples)
+{
+    int peak = 0;
+    for (const qint16 s : samples) peak = std::max(peak, std::abs(int(s)));
+    // A peak falls to a tenth in about 150 ms of 10-millisecond chunks, so the meter follows speech
+    // without flickering.
+    const int fallen = int(std::max(0, level) * 0.86);
+    return std::min(32767, std::max(peak, fallen));
+}
+
 void CaptureEngine::stopSound()
 {
     m_soundStop = true;
@@ -135,10 +145,12 @@ void CaptureEngine::stopSound()
 
 void CaptureEngine::runSound(std::unique_ptr<SoundSource> source, std::shared_ptr<AviRecorder> recorder)
 {
+    m_soundLevel = 0;
     while (!m_soundStop && !recorder->done()) {
         SoundChunk chunk;
         switch (source->read(chunk)) {
         case SoundSource::Read::Chunk:
+            m_soundLevel = NextSoundLevel(m_soundLevel, chunk.samples);
             recorder->pushSound(std::move(chunk.samples), chunk.timeUs);
             break;
         case SoundSource::Read::Again:
@@ -146,11 +158,13 @@ void CaptureEngine::runSound(std::unique_ptr<SoundSource> source, std::shared_pt
         case SoundSource::Read::Lost:
             // The pictures go on; the file's sound is silent from here to the end.
             source->close();
+            m_soundLevel = -1;
             m_listener->onSoundProblem(QStringLiteral("the microphone went away"));
             return;
         }
     }
     source->close();
+    m_soundLevel = -1;
 }
 
 QImage CaptureEngine::picture() const

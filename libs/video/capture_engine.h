@@ -25,6 +25,10 @@ struct CaptureTiming
     qint64 stallUs = 5000000;
 };
 
+// The level a microphone's meter shows after a run of samples: the run's loudest sample, or the
+// level before it a little fallen, whichever is higher (0 to 32767).
+int NextSoundLevel(int level, const std::vector<qint16>& samples);
+
 // The capture thread of a capture window: it opens the chosen camera, reads its pictures, keeps the
 // latest one for the display and hands pictures to the running recording. It tries a camera that went
 // away or was busy again every two seconds. Every call is made from the user-interface thread; the
@@ -87,6 +91,9 @@ public:
     bool isRecording() const;
     // Counts of the running recording, or of the last one.
     RecordStats recordStats() const;
+    // The microphone's level while a recording reads it: the loudest recent sample, 0 to 32767,
+    // falling back within a few tenths of a second; -1 when no microphone is being read.
+    int soundLevel() const { return m_soundLevel.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -136,6 +143,7 @@ private:
     SoundFactory m_soundFactory = MakeSoundSource;
     std::thread m_soundThread;
     std::atomic<bool> m_soundStop{false};
+    std::atomic<int> m_soundLevel{-1};
 };
 
 } // namespace video

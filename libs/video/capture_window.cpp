@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 using video::RecordEnd;
 using video::SourceState;
 
@@ -171,6 +174,33 @@ void CaptureWindow::notifyEnded(int frames, RecordEnd reason, const QString& pat
     emit recordingEnded(frames, int(reason));
 }
 
+// The meter in the skin's display style: a dark inset panel with light segments, green for speech,
+// amber near full and red at the top. Its scale is decibels from -60 to 0 below full scale.
+static void DrawSoundMeter(QPainter& p, const QRect& r, int level)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(r, QColor(16, 18, 22, 220));
+    p.setPen(QColor(90, 96, 108));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const double db = level > 0 ? 20.0 * std::log10(level / 32768.0) : -100.0;
+    const double lit = std::clamp((db + 60.0) / 60.0, 0.0, 1.0);
+    constexpr int kSegments = 12;
+    const QRect inner = r.adjusted(2, 2, -2, -2);
+    const double step = inner.height() / double(kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        const double from = i / double(kSegments);
+        const QColor on = i >= kSegments - 1 ? QColor(235, 70, 60)
+                          : i >= kSegments - 3 ? QColor(240, 190, 60)
+                                               : QColor(110, 220, 120);
+        const QColor color = lit > from ? on : QColor(on.red() / 5, on.green() / 5, on.blue() / 5);
+        const int bottom = inner.bottom() - int(i * step);
+        const int top = inner.bottom() - int((i + 1) * step) + 2;
+        p.fillRect(QRect(QPoint(inner.left(), top), QPoint(inner.right(), bottom)), color);
+    }
+    p.restore();
+}
+
 void CaptureWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -190,6 +220,8 @@ void CaptureWindow::paintEvent(QPaintEvent*)
             rect().adjusted(6, 4, -6, -4), Qt::AlignTop | Qt::AlignLeft,
             tr("REC %1 frames, %2 repeated, %3 dropped").arg(s.written).arg(s.repeated).arg(s.dropped));
     }
+    const int level = m_engine->soundLevel();
+    if (level >= 0) DrawSoundMeter(p, soundMeterRect(), level);
     // Said on the picture for as long as the recording runs, so it is seen once and never stops it.
     if (!m_soundProblem.isEmpty() && m_engine->isRecording()) {
         const QRect band(0, height() - 22, width(), 22);
@@ -199,6 +231,18 @@ void CaptureWindow::paintEvent(QPaintEvent*)
                    p.fontMetrics().elidedText(tr("Recording without sound: %1").arg(m_soundProblem),
                                               Qt::ElideRight, band.width() - 12));
     }
+}
+
+int CaptureWindow::soundLevel() const
+{
+    return m_engine->soundLevel();
+}
+
+QRect CaptureWindow::soundMeterRect() const
+{
+    // A slim upright meter at the right edge, above the band that tells of sound problems.
+    const int h = std::max(40, height() / 2);
+    return QRect(width() - 18, height() - 30 - h, 12, h);
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "capture_engine.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <atomic>
@@ -68,6 +69,10 @@ public:
     QString soundDevice() const;
     // Why the running (or last) recording has no sound, or has lost it; empty when all is well.
     QString soundProblem() const { return m_soundProblem; }
+    // The microphone's level (0 to 32767) while it is read, -1 when it is not; see CaptureEngine.
+    int soundLevel() const;
+    // Where the level meter is drawn on the picture.
+    QRect soundMeterRect() const;
 
 signals:
     void pictureArrived();

@@ -5,6 +5,7 @@
 #include "movie_facts.h"
 #include "test_pattern.h"
 #include "test_sync_check.h"
+#include "test_tone_source.h"
 
 #include <QTemporaryDir>
 
@@ -95,4 +96,47 @@ TEST(SoundSync, AMicrophoneThatIsNotThereLeavesPicturesAlone)
     const MovieFacts m = MovieFacts::read(path);
     EXPECT_EQ(m.frames.size(), 10);
     EXPECT_EQ(m.soundRate, 0);
+}
+
+// The meter's level, read as the preview reads it, is loud just after each whole second of the test
+// clock (the beep) and quiet in the second's latter half; no microphone is read outside a recording.
+TEST(SoundSync, TheLevelFollowsTheBeeps)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    QTemporaryDir dir;
+    Events events;
+    CaptureEngine engine(&events, QSize(352, 288));
+    engine.setDevice(QStringLiteral("test"));
+    engine.setSoundDevice(QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return engine.state() == SourceState::Live; }, 5000));
+    EXPECT_EQ(engine.soundLevel(), -1);
+    QString why;
+    ASSERT_TRUE(engine.startRecording(dir.filePath(QStringLiteral("level.avi")), 30, 0, &why))
+        << why.toStdString();
+    int loudAfterSecond = 0, quietLate = 0, loudLate = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2600);
+    while (std::chrono::steady_clock::now() < end) {
+        const int level = engine.soundLevel();
+        const qint64 phaseMs = (steadyMicros() - TestClockOriginUs()) / 1000 % 1000;
+        if (phaseMs < 200 && level > TestToneSource::kBeepAmplitude / 2) ++loudAfterSecond;
+        if (phaseMs >= 550 && phaseMs < 950) (level >= 0 && level < 300 ? quietLate : loudLate)++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return events.ended == 1; }, 5000));
+    EXPECT_GT(loudAfterSecond, 0);
+    EXPECT_GT(quietLate, 0);
+    EXPECT_EQ(loudLate, 0);
+    EXPECT_TRUE(waitUntil([&] { return engine.soundLevel() == -1; }, 2000));
+}
+
+TEST(SoundSync, TheLevelHoldsItsPeakAndFalls)
+{
+    EXPECT_EQ(NextSoundLevel(0, {0, -20000, 300}), 20000);
+    EXPECT_EQ(NextSoundLevel(-1, {}), 0);
+    EXPECT_EQ(NextSoundLevel(0, {-32768}), 32767);
+    int level = 20000;
+    for (int i = 0; i < 30; ++i) level = NextSoundLevel(level, std::vector<qint16>(480, 0));
+    EXPECT_LT(level, 300);
+    EXPECT_GT(NextSoundLevel(20000, {100}), 10000);
 }
