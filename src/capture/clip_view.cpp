@@ -5,6 +5,7 @@
 #include "bitmap_draw.h"
 #include "bitmap_file.h"
 #include "capture_window.h"
+#include "clip_sound.h"
 #include "clip_view_owner.h"
 #include "control_id.h"
 #include "dib_file.h"
@@ -65,6 +66,7 @@ template <typename Body, typename Reset> void guarded(const char* text, Body bod
 
 ClipView::ClipView(ClipView_owner* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
 {
+    m_sound = std::make_unique<ClipSound>();
     m_ticks = monotonicMs;
     // The recording's own file system: where the capture file is written (the module directory).
     m_freeSpace = [this] {
@@ -245,6 +247,7 @@ bool ClipView::close_avi_session()
     guarded(
         "ClipView::close_avi_session(), exp",
         [&] {
+            m_sound->stop();
             if (m_loaded) {
                 AviMan::StopPlay(m_session);
                 AviMan::UnloadFile(m_session);
@@ -289,15 +292,21 @@ quint32 ClipView::play_start()
     start_timer(kPollTimer);
     m_owner->disable_slider();
     m_playing = true;
-    if (m_paused) {
-        m_paused = false;
-        return m_position;
-    }
-    return m_startPosition;
+    const quint32 from = m_paused ? m_position : m_startPosition;
+    m_paused = false;
+    // The sound begins where the pictures do; a clip without sound, or no sound output, plays silently.
+    m_sound->play(m_videoPath, qint64(from) * AviMan::GetFileTiming(m_videoPath));
+    return from;
+}
+
+bool ClipView::sound_playing() const
+{
+    return m_sound->isPlaying();
 }
 
 void ClipView::stop()
 {
+    m_sound->stop();
     kill_timer(kPollTimer);
     m_position = m_startPosition;
     m_owner->set_position(m_startPosition, false);
@@ -314,6 +323,7 @@ void ClipView::stop()
 
 void ClipView::pause()
 {
+    m_sound->stop();
     kill_timer(kPollTimer);
     m_position = AviMan::GetPosition(m_session);
     m_owner->enable_slider();
@@ -324,6 +334,7 @@ void ClipView::pause()
 
 void ClipView::after_step()
 {
+    m_sound->stop();
     kill_timer(kPollTimer);
     m_position = AviMan::GetPosition(m_session);
     m_owner->set_position(m_position, false);
@@ -349,6 +360,7 @@ void ClipView::mark_out()
 
 void ClipView::seek(quint32 frame)
 {
+    m_sound->stop();
     AviMan::Seek(m_session, frame);
     m_position = frame;
 }

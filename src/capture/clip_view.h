@@ -12,6 +12,7 @@
 #include <memory>
 
 class CaptureWindow;
+class ClipSound;
 class ClipView_owner;
 class Video_updater;
 
@@ -80,6 +81,8 @@ public:
     quint32 play_start();
     void stop();
     void pause();
+    // True while the clip's sound is heard with its pictures.
+    bool sound_playing() const;
     void after_step();
     void mark_in();
     void mark_out();
@@ -145,6 +148,8 @@ private:
     std::unique_ptr<Video_updater> m_liveSwitch;
     QString m_shownPath;
 
+    // The clip's sound while its pictures play.
+    std::unique_ptr<ClipSound> m_sound;
     int m_pollTimer = 0;  // Qt's id of timer 99, 0 when not running
     int m_clockTimer = 0; // Qt's id of timer 138
     std::function<qint64()> m_ticks;
