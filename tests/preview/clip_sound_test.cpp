@@ -97,11 +97,13 @@ TEST(ClipSound, AClipWithoutSoundOrNoOutputPlaysSilently)
     EXPECT_FALSE(sound.play(path, 0));
     EXPECT_FALSE(sound.isPlaying());
     EXPECT_FALSE(sound.play(dir.filePath(QStringLiteral("missing.avi")), 0));
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        // No sound output on this machine: even a clip with sound plays its pictures alone.
-        const QString beeps = Record(dir, QStringLiteral("beeps.avi"), QStringLiteral("test"));
-        EXPECT_FALSE(sound.play(beeps, 0));
-        EXPECT_FALSE(sound.isPlaying());
-    }
+    // A clip with sound is heard where there is a sound output; where there is none (as on build
+    // machines) its pictures play alone.
+    const QString beeps = Record(dir, QStringLiteral("beeps.avi"), QStringLiteral("test"));
+    const bool output = !QMediaDevices::defaultAudioOutput().isNull();
+    RecordProperty("sound_output", output ? "yes" : "no");
+    EXPECT_EQ(sound.play(beeps, 500000), output);
+    EXPECT_EQ(sound.isPlaying(), output);
     sound.stop();
+    EXPECT_FALSE(sound.isPlaying());
 }
