@@ -69,7 +69,9 @@ std::unique_ptr<ClipObj> AviObj::Clone() const
 void AviObj::Validate() const
 {
     ValidateOpens();
-    if (AviMan::GetFrameBitmap(path(), 0).isNull()) RaiseBadFile("AviObj assert", "Bad avi file : %s");
+    const PackedDib first = AviMan::GetFrameBitmap(path(), 0);
+    if (first.isNull()) RaiseBadFile("AviObj assert", "Bad avi file : %s");
+    KeepThumbnailOf(first); // the thumbnail is this very picture: no second decode when it is drawn
 }
 
 PackedDib AviObj::SourcePicture() const

@@ -37,6 +37,7 @@ void BmpObj::Validate() const
     ValidateOpens();
     PackedDib dib;
     if (!ReadDibFile(path(), &dib)) RaiseBadFile("BmpObj assert", "Bad bmp file : %s");
+    KeepThumbnailOf(dib);
 }
 
 PackedDib BmpObj::SourcePicture() const

@@ -76,6 +76,13 @@ void ClipObj::MakeThumbnail()
     m_thumbnail = std::move(thumbnail);
 }
 
+void ClipObj::KeepThumbnailOf(const PackedDib& source) const
+{
+    if (!m_thumbnail.isNull() || source.isNull()) return;
+    PackedDib thumbnail;
+    if (ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail) > 0) m_thumbnail = std::move(thumbnail);
+}
+
 void ClipObj::FreeThumbnail()
 {
     m_thumbnail = PackedDib();

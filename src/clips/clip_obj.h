@@ -68,13 +68,16 @@ protected:
     // The picture file named by the settings' key of section "Bitmap", in the module directory; empty
     // when the key names none.
     static QString SkinFile(const char* key);
+    // Keeps the thumbnail of a picture of the file just read (by a check), so that drawing the clip
+    // need not read the file again; a thumbnail already made is kept as it is.
+    void KeepThumbnailOf(const PackedDib& source) const;
     // Raises the Error of a file that does not open for reading.
     void ValidateOpens() const;
     // Raises "Warning! " + the language format `key` of "String format" filled in with the path.
     [[noreturn]] void RaiseBadFile(const char* key, const char* def) const;
 
 private:
-    PackedDib m_thumbnail;
+    mutable PackedDib m_thumbnail; // a cache: made on first use, or kept from a check that read the picture
     QString m_path;
     qint32 m_size = 0;
 };

@@ -300,6 +300,16 @@ private slots:
         const int before = Error::count;
         QCOMPARE(errorOf(*clip), error);
         QCOMPARE(int(Error::count), before);
+        // A check that read the picture keeps the thumbnail drawing would make from it; a failed check
+        // keeps none, so the bad file's picture is still what is drawn.
+        const PackedDib kept = clip->thumbnail();
+        if (!error.isEmpty()) {
+            QVERIFY(kept.isNull());
+        } else if (kind != "ExeObj") {
+            QVERIFY(!kept.isNull());
+            clip->MakeThumbnail();
+            QCOMPARE(kept.block(), clip->thumbnail().block());
+        }
     }
 
     void clones()
