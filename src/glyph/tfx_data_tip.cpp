@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 // The placement of the tip relative to the point the pointer rests on.
@@ -95,6 +96,7 @@ void TFXDataTip::ScheduleTip(CGlyph* glyph, int x, int y, const QString& text)
     if (anchor == m_anchor) return;
     m_text = text;
     m_anchor = anchor;
+    m_owner = glyph->window();
     if (m_timer) killTimer(m_timer);
     m_timer = startTimer(showDelay);
 }
@@ -135,6 +137,13 @@ QRect TFXDataTip::TipBox() const
 void TFXDataTip::PlaceAndShow(const QRect& box)
 {
     setGeometry(box);
+    // Where a window cannot place itself (Wayland), only a pop-up of the window it belongs to appears
+    // at a chosen spot; a tip without one would be an ordinary window wherever the desktop puts it.
+    if (!m_parent && m_owner && m_owner->windowHandle()) {
+        if (!windowHandle()) create();
+        if (windowHandle()->transientParent() != m_owner->windowHandle())
+            windowHandle()->setTransientParent(m_owner->windowHandle());
+    }
     show();
     m_hotRect = QRect(m_anchor.x() - 2, m_anchor.y() - 2, 4, 4);
     shownTip = this;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -57,6 +58,8 @@ protected:
 
 private:
     QWidget* m_parent = nullptr;
+    // The window of the glyph the tip was last scheduled for.
+    QPointer<QWidget> m_owner;
     QString m_text;
     QRect m_hotRect;
     QPoint m_anchor{0, 0};

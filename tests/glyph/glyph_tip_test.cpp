@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 class GlyphTipTest : public QObject
@@ -63,6 +64,9 @@ private slots:
         QCOMPARE(box.top() + box.height(), 200 + h + 26);
         QCOMPARE(tip()->HotRect(), QRect(98, 198, 4, 4));
         QVERIFY(!tip()->isActiveWindow());
+        // A pop-up of the glyph's window, so that a desktop where windows cannot place themselves still
+        // puts it under the pointer.
+        QCOMPARE(tip()->windowHandle()->transientParent(), top->windowHandle());
     }
 
     void showsOnlyAfterARestOnOneSpot()
