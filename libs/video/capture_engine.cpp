@@ -110,8 +110,33 @@ void CaptureEngine::setLiveRate(int rate)
 
 void CaptureEngine::setSoundDevice(const QString& device)
 {
-    std::lock_guard lock(m_mutex);
-    m_soundDevice = device;
+    {
+        std::lock_guard lock(m_mutex);
+        m_soundDevice = device;
+    }
+    startListening();
+}
+
+void CaptureEngine::startListening()
+{
+    QString device;
+    SoundFactory factory;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_recorder && !m_recorder->done()) return; // the recording's microphone stays
+        device = m_soundDevice;
+        factory = m_soundFactory;
+    }
+    stopSound();
+    if (device.isEmpty() || !factory) return;
+    // The microphone is read while the picture is live too, so that its meter shows it works before
+    // a recording. One that cannot be opened now is simply not shown; a recording says why.
+    std::unique_ptr<SoundSource> source = factory(device);
+    QString why;
+    if (!source || !source->open(&why)) return;
+    m_soundThread = std::thread([this, raw = source.release()] {
+        runSound(std::unique_ptr<SoundSource>(raw), nullptr);
+    });
 }
 
 QString CaptureEngine::soundDevice() const
@@ -122,8 +147,11 @@ QString CaptureEngine::soundDevice() const
 
 void CaptureEngine::setSoundFactory(SoundFactory factory)
 {
-    std::lock_guard lock(m_mutex);
-    m_soundFactory = std::move(factory);
+    {
+        std::lock_guard lock(m_mutex);
+        m_soundFactory = std::move(factory);
+    }
+    startListening();
 }
 
 int NextSoundLevel(int level, const std::vector<qint16>& samples)
@@ -145,13 +173,16 @@ void CaptureEngine::stopSound()
 
 void CaptureEngine::runSound(std::unique_ptr<SoundSource> source, std::shared_ptr<AviRecorder> recorder)
 {
+    // After the recording the microphone goes on being read for the meter, until the next recording
+    // or another microphone takes its place.
     m_soundLevel = 0;
-    while (!m_soundStop && !recorder->done()) {
+    while (!m_soundStop) {
+        if (recorder && recorder->done()) recorder.reset();
         SoundChunk chunk;
         switch (source->read(chunk)) {
         case SoundSource::Read::Chunk:
             m_soundLevel = NextSoundLevel(m_soundLevel, chunk.samples);
-            recorder->pushSound(std::move(chunk.samples), chunk.timeUs);
+            if (recorder) recorder->pushSound(std::move(chunk.samples), chunk.timeUs);
             break;
         case SoundSource::Read::Again:
             break;
@@ -159,7 +190,8 @@ void CaptureEngine::runSound(std::unique_ptr<SoundSource> source, std::shared_pt
             // The pictures go on; the file's sound is silent from here to the end.
             source->close();
             m_soundLevel = -1;
-            m_listener->onSoundProblem(QStringLiteral("the microphone went away"));
+            if (recorder && !recorder->done())
+                m_listener->onSoundProblem(QStringLiteral("the microphone went away"));
             return;
         }
     }

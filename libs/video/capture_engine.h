@@ -74,7 +74,7 @@ public:
     // The rate the camera runs at while nothing is recorded.
     void setLiveRate(int rate);
     // The microphone recorded with the pictures: "test", "auto", "pulse:NAME" ..., or empty for none.
-    // Taken at the start of each recording.
+    // Read from now on for its level, and opened afresh at the start of each recording.
     void setSoundDevice(const QString& device);
     QString soundDevice() const;
     void setSoundFactory(SoundFactory factory);
@@ -91,7 +91,7 @@ public:
     bool isRecording() const;
     // Counts of the running recording, or of the last one.
     RecordStats recordStats() const;
-    // The microphone's level while a recording reads it: the loudest recent sample, 0 to 32767,
+    // The microphone's level while it is read (live and recording): the loudest recent sample, 0 to 32767,
     // falling back within a few tenths of a second; -1 when no microphone is being read.
     int soundLevel() const { return m_soundLevel.load(std::memory_order_relaxed); }
 
@@ -105,6 +105,7 @@ private:
     void publish(const AVFrame* picture);
     av::FramePtr toCaptureFormat(const AVFrame* picture);
     void stopSound();
+    void startListening();
     void runSound(std::unique_ptr<SoundSource> source, std::shared_ptr<AviRecorder> recorder);
 
     Listener* m_listener;

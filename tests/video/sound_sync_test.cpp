@@ -99,7 +99,7 @@ TEST(SoundSync, AMicrophoneThatIsNotThereLeavesPicturesAlone)
 }
 
 // The meter's level, read as the preview reads it, is loud just after each whole second of the test
-// clock (the beep) and quiet in the second's latter half; no microphone is read outside a recording.
+// clock (the beep) and quiet in the second's latter half, live and while recording.
 TEST(SoundSync, TheLevelFollowsTheBeeps)
 {
     av_log_set_level(AV_LOG_ERROR);
@@ -109,7 +109,8 @@ TEST(SoundSync, TheLevelFollowsTheBeeps)
     engine.setDevice(QStringLiteral("test"));
     engine.setSoundDevice(QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return engine.state() == SourceState::Live; }, 5000));
-    EXPECT_EQ(engine.soundLevel(), -1);
+    // Live: the meter shows the microphone before any recording.
+    EXPECT_TRUE(waitUntil([&] { return engine.soundLevel() > TestToneSource::kBeepAmplitude / 2; }, 2000));
     QString why;
     ASSERT_TRUE(engine.startRecording(dir.filePath(QStringLiteral("level.avi")), 30, 0, &why))
         << why.toStdString();
@@ -127,7 +128,8 @@ TEST(SoundSync, TheLevelFollowsTheBeeps)
     EXPECT_GT(loudAfterSecond, 0);
     EXPECT_GT(quietLate, 0);
     EXPECT_EQ(loudLate, 0);
-    EXPECT_TRUE(waitUntil([&] { return engine.soundLevel() == -1; }, 2000));
+    engine.setSoundDevice(QString());
+    EXPECT_EQ(engine.soundLevel(), -1);
 }
 
 TEST(SoundSync, TheLevelHoldsItsPeakAndFalls)
