@@ -24,6 +24,9 @@ AVPixelFormat plainFormat(int format, bool* fullRange)
     case AV_PIX_FMT_YUVJ440P:
         *fullRange = true;
         return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV411P;
     default:
         return AVPixelFormat(format);
     }

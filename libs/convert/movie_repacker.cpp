@@ -1,4 +1,5 @@
 #include "movie_repacker.h"
+#include "ffmpeg_ptr.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -17,30 +18,6 @@ namespace {
 constexpr int kMaxWidth = 640;
 // A jump in the time stamps larger than this many seconds is a damaged stamp, not a pause to fill.
 constexpr int kMaxGapSeconds = 10;
-
-// The plain format of a full-range "J" format, setting `fullRange`; any other format as it is.
-AVPixelFormat plainTwin(AVPixelFormat format, bool* fullRange)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        *fullRange = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return format;
-    }
-}
 
 struct SwrDeleter
 {
@@ -263,7 +240,7 @@ bool MovieRepacker::emitPicture(Output& o, const AVFrame* in, const std::functio
 
     // The scaler wants the full-range "J" formats named as their plain twins with the range given apart.
     bool fullRange = in->color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat from = plainTwin(AVPixelFormat(in->format), &fullRange);
+    const AVPixelFormat from = av::plainFormat(in->format, &fullRange);
     const std::array<int, 4> key{in->width, in->height, int(from), fullRange ? 1 : 0};
     if (!o.scaler || key != o.scalerKey) {
         o.scaler.reset(sws_getContext(in->width, in->height, from, m_width, m_height, AV_PIX_FMT_YUV420P,

@@ -17,37 +17,20 @@ extern "C" {
 }
 
 #include <QApplication>
+#include "../support/message_sink.h"
+
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-namespace {
-// The main window's stand-in: keeps the window messages it is sent.
-class Host : public QWidget
-{
-public:
-    QList<std::pair<int, QString>> messages;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == WindowMessage::type()) {
-            const auto* m = static_cast<WindowMessage*>(e);
-            messages.append({m->message(), m->text()});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-} // namespace
 
 class StoryRenderTest : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
-    Host* m_host = nullptr;
+    MessageSink* m_host = nullptr;
     Storyboard* m_story = nullptr;
     QString m_movie;
     QString m_picture;
@@ -101,7 +84,7 @@ private slots:
         setting("ImageDelayTime", 1);
         QVERIFY(SettingsProfile().WriteProfileInt("Pool param", "MyMovie.max", 32));
         m_boxes = std::make_unique<MessageBoxRecorder>();
-        m_host = new Host;
+        m_host = new MessageSink;
         m_host->resize(900, 660);
         m_story = new Storyboard;
         m_story->init(m_host);
