@@ -4,8 +4,8 @@
 // while idle. Then SOUND_SECONDS (default 60) from the test camera with the test microphone: frames
 // written, repeated, dropped, and the largest distance between each beep and the first picture of its
 // second, measured in the recorded file (goal: within one frame, 33 ms).
-#include "camera_override.h"
 #include "capture_window.h"
+#include "device_choice.h"
 #include "qvideo.h"
 #include "test_pattern.h"
 #include "test_sync_check.h"
@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     constexpr int rate = 30;
     av_log_set_level(AV_LOG_ERROR);
     QTemporaryDir dir;
-    qputenv("CINEFOLD_HOME", QFile::encodeName(dir.path()));
-    SetCameraOverride(QStringLiteral("test"));
+    video::FixedDeviceChoice devices(QStringLiteral("test"));
+    video::SetDeviceChoice(&devices);
 
     QWidget parent;
     parent.resize(352, 288);
@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no capture window\n");
         return 1;
     }
+    window->setCaptureFile(QDir(dir.path()).filePath(QStringLiteral("Cinefold.avi")));
     parent.show();
     runFor(1000);
 

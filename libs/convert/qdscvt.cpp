@@ -1,12 +1,13 @@
 #include "qdscvt.h"
 
-#include "app_paths.h"
 #include "exe_packer.h"
 #include "window_message.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 
 #include <thread>
@@ -19,9 +20,21 @@ std::atomic_bool g_abort{false};
 constexpr qint64 kProgressIntervalMs = 100;
 } // namespace
 
+namespace {
+QMutex g_playerMutex;
+QString g_player;
+} // namespace
+
 QString PlayerProgram()
 {
-    return ModulePath(QStringLiteral("_Unreel.exe"));
+    QMutexLocker lock(&g_playerMutex);
+    return g_player.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/_Unreel.exe") : g_player;
+}
+
+void SetPlayerProgram(const QString& path)
+{
+    QMutexLocker lock(&g_playerMutex);
+    g_player = path;
 }
 
 int ConvertAviToExe(QObject* owner, const QString& source, const QString& destination, int quality,

@@ -19,9 +19,10 @@ constexpr int kConvertFailed = 0;
 constexpr int kConvertStopped = -1;
 constexpr int kConvertDiskFull = -5;
 
-// The player program copied to the front of every self-playing file: "_Unreel.exe" in the module
-// directory.
+// The player program copied to the front of every self-playing file. The program using the library
+// says where it keeps it; until it does, "_Unreel.exe" beside the running program. Any thread.
 QString PlayerProgram();
+void SetPlayerProgram(const QString& path);
 
 // Re-encodes `source` for the player at `quality` (1 ... 100; the program asks for 70) and writes
 // `destination` as the player with the movie appended and its trailer, executable. 1 on success; on

@@ -1,6 +1,5 @@
 #include "capture_window.h"
 
-#include "app_paths.h"
 #include "dib_file.h"
 #include "qvideo.h"
 #include "window_message.h"
@@ -122,7 +121,7 @@ bool CaptureWindow::setCaptureSize(int width, int height)
 
 QString CaptureWindow::captureFile() const
 {
-    return m_captureFile.isEmpty() ? ModulePath(QString::fromLatin1(kCaptureFileName)) : m_captureFile;
+    return m_captureFile;
 }
 
 bool CaptureWindow::startCapture(int rate, QString* why)
@@ -136,6 +135,8 @@ bool CaptureWindow::startCapture(int rate, QString* why)
     bool ok = false;
     if (!m_captureFlag)
         reason = tr("recording is not enabled");
+    else if (path.isEmpty())
+        reason = tr("no file to record into was given");
     else if (m_engine->device().isEmpty())
         reason = tr("there is no camera");
     else {

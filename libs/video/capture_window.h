@@ -49,7 +49,7 @@ public:
     void setCaptureRate(int rate);
     int captureRate() const { return m_rate; }
     bool setCaptureSize(int width, int height);
-    // Where StartCapture records; empty for the module directory's "Cinefold.avi".
+    // Where StartCapture records, told by the program; StartCapture refuses while there is none.
     void setCaptureFile(const QString& path) { m_captureFile = path; }
     QString captureFile() const;
     // The recording ends by itself after this many frames; 0 for no limit.

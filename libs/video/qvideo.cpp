@@ -1,9 +1,8 @@
 #include "qvideo.h"
 
-#include "app_profiles.h"
-#include "camera_override.h"
 #include "capture_source_db.h"
 #include "capture_window.h"
+#include "device_choice.h"
 
 #include <QFile>
 
@@ -26,23 +25,12 @@ QString ResolveCaptureDevice(const QString& setting, const QList<CameraInfo>& ca
     return {};
 }
 
-QString CaptureDeviceSetting()
-{
-    const QString over = CameraOverride();
-    return over.isEmpty() ? SettingString("capture", "device", "auto") : over;
-}
-
-void SaveCaptureDeviceSetting(const QString& device)
-{
-    SettingsProfile().WriteProfileString("capture", "device", device);
-}
-
 } // namespace video
 
 CaptureWindow* CreateCaptureWindow(const char*, quint32 style, int x, int y, int width, int height,
                                    QWidget* parent, int, const quint32*)
 {
-    const QString setting = video::CaptureDeviceSetting();
+    const QString setting = video::ChosenCamera();
     // Listing probes every video node; "test" and "none" need no look.
     const bool needsList = setting.trimmed().compare(QLatin1String("test"), Qt::CaseInsensitive) != 0 &&
                            setting.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) != 0 &&
@@ -51,7 +39,7 @@ CaptureWindow* CreateCaptureWindow(const char*, quint32 style, int x, int y, int
         video::ResolveCaptureDevice(setting, needsList ? video::listCameras() : QList<video::CameraInfo>{});
     if (device.isEmpty() || (device != QLatin1String("test") && !QFile::exists(device))) return nullptr;
     auto* window = new CaptureWindow(parent, device);
-    window->setSoundDevice(video::ResolveSoundDevice(video::SoundDeviceSetting()));
+    window->setSoundDevice(video::ResolveSoundDevice(video::ChosenMicrophone()));
     if (width > 0 && height > 0)
         window->setGeometry(x, y, width, height);
     else
@@ -82,13 +70,13 @@ int ShowSourceDialog(CaptureWindow* window)
 {
     if (!window) return 0;
     CaptureSource_db dialog(window, window->device(), video::listCameras(),
-                            SettingString("capture", "audio", "auto"), video::ListMicrophones());
+                            video::ChosenMicrophone(), video::ListMicrophones());
     if (dialog.exec() != QDialog::Accepted) return 0;
     const QString chosen = dialog.chosenDevice();
-    video::SaveCaptureDeviceSetting(chosen);
+    video::KeepChosenCamera(chosen);
     if (chosen != window->device()) window->setDevice(chosen);
-    video::SaveSoundDeviceSetting(dialog.chosenMicrophone());
-    window->setSoundDevice(video::ResolveSoundDevice(video::SoundDeviceSetting()));
+    video::KeepChosenMicrophone(dialog.chosenMicrophone());
+    window->setSoundDevice(video::ResolveSoundDevice(dialog.chosenMicrophone()));
     return 1;
 }
 

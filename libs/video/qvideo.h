@@ -13,21 +13,18 @@ class QWidget;
 // takes the capture window first and does nothing (returning 0) for a null window. Flags are 0 or 1.
 // Call from the user-interface thread.
 
-// Notices the capture window posts to its parent widget (WindowMessage, src/app/window_message.h).
+// Notices the capture window posts to its parent widget (WindowMessage, libs/winmsg/window_message.h).
 // Recording ended carries wParam = frames written (0: nothing was recorded and no file is left),
 // lParam = the reason (video::RecordEnd) and text = the file recorded into.
 constexpr int kCapNoticeRecordBegan = 0x4028;
 constexpr int kCapNoticeRecordEnded = 0x402A;
 constexpr int kCapNoticeTakePicture = 0x402B;
 
-// The capture file in the module directory.
-constexpr const char kCaptureFileName[] = "Cinefold.avi";
-
 // The window style bit that makes the window visible at once.
 constexpr quint32 kCapStyleVisible = 0x10000000;
 
-// A capture window for the configured camera (the program's --camera, else settings "capture"/"device",
-// default "auto"), or null when that names no camera: "none", "auto" with no camera found, a device
+// A capture window for the camera the program keeps (video::SetDeviceChoice; "auto" when it keeps none),
+// with the microphone it keeps, or null when that names no camera: "none", "auto" with no camera found, a device
 // that is not there. The name and the five-word parameter block are accepted and not used.
 CaptureWindow* CreateCaptureWindow(const char* name, quint32 style, int x, int y, int width, int height,
                                    QWidget* parent, int id, const quint32* params);
@@ -59,9 +56,5 @@ namespace video {
 // The camera a setting names: "test"; a device path; "auto" (or empty) for the first camera found;
 // a camera's name as listed; "none". Empty when it names no camera.
 QString ResolveCaptureDevice(const QString& setting, const QList<CameraInfo>& cameras);
-// The device setting in force: the program's --camera, else settings "capture"/"device" ("auto").
-QString CaptureDeviceSetting();
-// The settings key the source dialog writes.
-void SaveCaptureDeviceSetting(const QString& device);
 
 } // namespace video

@@ -1,7 +1,5 @@
 #include "sound_source.h"
 
-#include "app_profiles.h"
-#include "camera_override.h"
 #include "device_sound_source.h"
 #include "test_tone_source.h"
 
@@ -42,17 +40,6 @@ QString ResolveSoundDevice(const QString& setting)
         return s;
     // A bare name is a PulseAudio source as the desktop's sound settings list it.
     return QStringLiteral("pulse:") + s;
-}
-
-QString SoundDeviceSetting()
-{
-    const QString over = MicrophoneOverride();
-    return over.isEmpty() ? SettingString("capture", "audio", "auto") : over;
-}
-
-void SaveSoundDeviceSetting(const QString& device)
-{
-    SettingsProfile().WriteProfileString("capture", "audio", device);
 }
 
 QList<MicrophoneInfo> ListMicrophones()

@@ -55,10 +55,6 @@ std::unique_ptr<SoundSource> MakeSoundSource(const QString& device);
 // or PipeWire when a server answers, else ALSA's "default"), "none" none, anything else as it stands.
 // Empty when it names none.
 QString ResolveSoundDevice(const QString& setting);
-// The microphone setting in force: the program's --microphone, else settings "capture"/"audio"
-// ("auto").
-QString SoundDeviceSetting();
-void SaveSoundDeviceSetting(const QString& device);
 
 // The microphones found: the PulseAudio sources when a server answers, ALSA's default, and the test
 // source. Never blocks for long.

@@ -12,6 +12,8 @@
 #include "error.h"
 #include "message_box.h"
 #include "qvideo.h"
+#include "recording_handover.h"
+#include "settings_device_choice.h"
 #include "video_updater.h"
 #include "window_message.h"
 #include "wnd_serializer.h"
@@ -112,9 +114,11 @@ bool ClipView::create_window()
 
 bool ClipView::create_capture_window()
 {
+    SettingsDeviceChoice::Use();
     m_captureWindow = CreateCaptureWindow(nullptr, kCaptureStyle, 0, 0, 0, 0, this, 0, kCaptureParams);
     if (!m_captureWindow) return false;
     m_captureWindow->setGeometry(0, 0, CaptureWindow::kWidth, CaptureWindow::kHeight);
+    m_captureWindow->setCaptureFile(CaptureFile());
     SetCaptureSize(m_captureWindow, CaptureWindow::kWidth, CaptureWindow::kHeight);
     SetDisplayFlag(m_captureWindow, 0);
     SetCaptureFlag(m_captureWindow, 0);

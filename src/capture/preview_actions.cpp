@@ -263,7 +263,7 @@ void PreviewActions::recording_ended(int frames, const QString& recordedFile)
     m_awaitingEnd = false;
     try {
         const QString source =
-            recordedFile.isEmpty() ? ModulePath(QString::fromLatin1(kCaptureFileName)) : recordedFile;
+            recordedFile.isEmpty() ? CaptureFile() : recordedFile;
         // Why a recording ended early (a camera that went away, a disk that cannot be written) is worth
         // telling; what was recorded until then is kept all the same.
         const ClipView* view = m_preview->clip_view();

@@ -4,7 +4,6 @@
 #include "aviman.h"
 #include "counter_names.h"
 #include "file_naming.h"
-#include "qvideo.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +39,14 @@ RecordingHandover HandOverRecording(const QString& source)
     return result;
 }
 
+QString CaptureFile()
+{
+    return ModulePath(QStringLiteral("Cinefold.avi"));
+}
+
 RecordingHandover TakeLeftoverCapture()
 {
-    const QString capture = ModulePath(QString::fromLatin1(kCaptureFileName));
+    const QString capture = CaptureFile();
     const QFileInfo info(capture);
     if (!info.exists() || info.isDir()) return {};
     // Killed before its first picture: nothing to keep.

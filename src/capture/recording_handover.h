@@ -12,6 +12,9 @@ struct RecordingHandover
     QString why;        // the system's reason when it could not be moved
 };
 
+// The file a recording is written into: "Cinefold.avi" in the module directory.
+QString CaptureFile();
+
 // Moves a capture file into the result pool directory (made when missing) under the next free video
 // name. When that fails the file is moved aside beside itself, so that no later recording overwrites it.
 RecordingHandover HandOverRecording(const QString& source);

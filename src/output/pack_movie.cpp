@@ -55,6 +55,7 @@ QString PackedMoviePath(const QString& source)
 
 bool PackMovie(Output_host& host, const QString& source, QString& out)
 {
+    SetPlayerProgram(ModulePath(QStringLiteral("_Unreel.exe")));
     if (!opensForReading(PlayerProgram())) {
         ShowMessageBox(LangString("String format", "Ignore op",
                                   "The movie player of Cinefold Studio is missing, so the movie cannot be "

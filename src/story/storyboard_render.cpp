@@ -14,6 +14,7 @@
 #include "pool_page.h"
 #include "preview.h"
 #include "project_file.h"
+#include "qdscvt.h"
 #include "qrendermgr.h"
 #include "stop_render_db.h"
 #include "window_message.h"
@@ -132,6 +133,8 @@ bool Storyboard::run_render(const QString& project)
     main->setEnabled(false);
     StopRender_db* stop = StopRender_db::instance(main);
     stop->open_for(this);
+    // A self-playing movie begins with the player kept in the program folder.
+    SetPlayerProgram(ModulePath(QStringLiteral("_Unreel.exe")));
     const int result = RenderProject(main, clip_view(), project);
     QFile::remove(project);
     main->setEnabled(true);

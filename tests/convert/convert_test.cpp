@@ -105,7 +105,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("CINEFOLD_HOME", QFile::encodeName(m_home.path()));
+        SetPlayerProgram(m_home.filePath(QStringLiteral("_Unreel.exe")));
         QFile player(m_home.filePath(QStringLiteral("_Unreel.exe")));
         QVERIFY(player.open(QIODevice::WriteOnly) && player.write(kPlayer) == kPlayer.size());
         player.close();

@@ -3,9 +3,9 @@
 #include "../support/test_files.h"
 #include "app_paths.h"
 #include "app_profiles.h"
-#include "camera_override.h"
 #include "capture_window.h"
 #include "control_id.h"
+#include "device_choice.h"
 #include "message_box.h"
 #include "preference_dlg.h"
 #include "qvideo.h"
@@ -22,6 +22,7 @@ class PreferenceDlgTest : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
+    video::FixedDeviceChoice m_devices{QStringLiteral("test")};
     std::unique_ptr<CaptureWindow> m_camera;
 
     static QLineEdit* edit(QWidget* dlg, int id) { return qobject_cast<QLineEdit*>(FindControl(dlg, id)); }
@@ -55,7 +56,7 @@ private slots:
         const QString stage = qEnvironmentVariable("CINEFOLD_STAGE_DIR");
         QVERIFY(QFile::copy(stage + QStringLiteral("/qCinefold.str.us"),
                             ModulePath(QStringLiteral("qCinefold.str.us"))));
-        SetCameraOverride(QStringLiteral("test"));
+        video::SetDeviceChoice(&m_devices);
         m_camera.reset(CreateCaptureWindow(nullptr, 0, 0, 0, 0, 0, nullptr, 0, nullptr));
         QVERIFY(m_camera);
     }

@@ -78,6 +78,7 @@ private slots:
         qputenv("CINEFOLD_HOME", QFile::encodeName(m_home.path()));
         qputenv("TMPDIR", QFile::encodeName(m_home.path()));
         SetPackSettleDelay(0);
+        SetPlayerProgram(ModulePath(QStringLiteral("_Unreel.exe")));
         QVERIFY(QFile::copy(qEnvironmentVariable("CINEFOLD_SOURCE_DIR") +
                                 QStringLiteral("/skin/qCinefold.str.us"),
                             m_home.filePath(QStringLiteral("qCinefold.str.us"))));

@@ -1,5 +1,6 @@
 #include "frame_stamp.h"
 #include "movie_writer.h"
+#include "qdscvt.h"
 #include "qrendermgr.h"
 #include "render_fixture.h"
 #include "render_project.h"
@@ -420,15 +421,14 @@ TEST_F(Render, SelfPlayingFormatPacksTheMovieBehindThePlayer)
     const QString p = project(
         projectText(path("m.exe"), 5, {{path("s.bmp"), QStringLiteral("bmp")}}, QStringLiteral("exe")));
 
-    qputenv("CINEFOLD_HOME", dir.path().toLocal8Bit()); // no player here
+    SetPlayerProgram(path("_Unreel.exe")); // no player here
     render::RenderOutcome out = render::renderProject(nullptr, nullptr, p);
     EXPECT_LT(out.result, 1);
     EXPECT_TRUE(out.error.contains(QLatin1String("_Unreel.exe"))) << out.error.toStdString();
     EXPECT_FALSE(QFile::exists(path("m.exe")));
 
-    qputenv("CINEFOLD_HOME", qgetenv("CINEFOLD_STAGE_DIR"));
+    SetPlayerProgram(qEnvironmentVariable("CINEFOLD_STAGE_DIR") + QStringLiteral("/_Unreel.exe"));
     out = render::renderProject(nullptr, nullptr, p);
-    qunsetenv("CINEFOLD_HOME");
     EXPECT_EQ(out.result, 1) << out.error.toStdString();
     EXPECT_TRUE(QFileInfo(path("m.exe")).isExecutable());
     EXPECT_GT(QFileInfo(path("m.exe")).size(),

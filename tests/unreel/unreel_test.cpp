@@ -118,7 +118,7 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) QSKIP("Xvfb is not installed");
-        qputenv("CINEFOLD_HOME", QFile::encodeName(qEnvironmentVariable("CINEFOLD_STAGE_DIR")));
+        SetPlayerProgram(player());
         const QString movie = m_dir.filePath(QStringLiteral("m.avi"));
         MovieWriter::Settings s;
         s.size = QSize(160, 128);

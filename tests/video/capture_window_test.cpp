@@ -8,6 +8,7 @@
 #include "dib_file.h"
 #include "movie_facts.h"
 #include "qvideo.h"
+#include "settings_device_choice.h"
 #include "test_pattern.h"
 #include "window_message.h"
 
@@ -104,6 +105,7 @@ private slots:
         av_log_set_level(AV_LOG_ERROR);
         QVERIFY(m_home.isValid());
         qputenv("CINEFOLD_HOME", QFile::encodeName(m_home.path()));
+        SettingsDeviceChoice::Use(); // the program's own: --camera, else the settings
     }
     void cleanup()
     {
@@ -187,6 +189,7 @@ private slots:
         std::unique_ptr<CaptureWindow> w(create(&parent));
         QVERIFY(w);
         w->setFrameLimit(15);
+        w->setCaptureFile(ModulePath(QStringLiteral("Cinefold.avi")));
         QSignalSpy ended(w.get(), &CaptureWindow::recordingEnded);
         QCOMPARE(SetCaptureRate(w.get(), 15), 1);
         QCOMPARE(SetCaptureSize(w.get(), 352, 288), 1);
@@ -250,6 +253,13 @@ private slots:
         QTRY_COMPARE(parent.numbers(), QList<int>{kCapNoticeRecordEnded});
         QCOMPARE(parent.messages.first().wParam, 0);
         QVERIFY(!QFile::exists(w->captureFile()));
+
+        // Nothing is recorded before the program says where to.
+        w->setCaptureFile(QString());
+        SetCaptureFlag(w.get(), 1);
+        QCOMPARE(StartCapture(w.get(), 10), 0);
+        QTRY_COMPARE(parent.numbers(), (QList<int>{kCapNoticeRecordEnded, kCapNoticeRecordEnded}));
+        QCOMPARE(w->lastEndText(), QStringLiteral("no file to record into was given"));
     }
 
     void releasingTheCameraEndsTheRecordingKeepingIt()

@@ -2,6 +2,7 @@
 #include "tool_command.h"
 
 #include "qvideo.h"
+#include "settings_device_choice.h"
 
 namespace {
 constexpr char kUsage[] = "cameras";
@@ -37,7 +38,8 @@ int run(const QStringList& args)
     }
     tool::out(QStringLiteral("test\tTest pattern (built in)"));
     // What the program would open: its --camera is not known here, so the settings decide.
-    const QString setting = video::CaptureDeviceSetting();
+    SettingsDeviceChoice::Use();
+    const QString setting = video::ChosenCamera();
     const QString chosen = video::ResolveCaptureDevice(setting, cameras);
     tool::out(QStringLiteral("configured\t%1 -> %2")
                   .arg(setting, chosen.isEmpty() ? QStringLiteral("no camera") : chosen));

@@ -1,6 +1,7 @@
 // cinefold-tool pack|unpack: self-playing movies from the command line.
 #include "tool_command.h"
 
+#include "app_paths.h"
 #include "exe_movie.h"
 #include "qdscvt.h"
 #include "window_message.h"
@@ -66,6 +67,7 @@ int pack(const QStringList& args)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     QString why;
+    SetPlayerProgram(ModulePath(QStringLiteral("_Unreel.exe")));
     const int result = ConvertAviToExe(isatty(STDERR_FILENO) ? &bar : nullptr, args[0], args[1], 70, &why);
     QCoreApplication::sendPostedEvents(&bar);
     signal(SIGINT, SIG_DFL);

@@ -5,6 +5,7 @@
 #include "camera_override.h"
 #include "capture_window.h"
 #include "qvideo.h"
+#include "settings_device_choice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -158,6 +159,7 @@ int run(const QStringList& args)
 
     if (!camera.isEmpty()) SetCameraOverride(camera);
     if (!microphone.isEmpty()) SetMicrophoneOverride(microphone);
+    SettingsDeviceChoice::Use();
     av_log_set_level(AV_LOG_ERROR);
     std::unique_ptr<CaptureWindow> window;
     // Ctrl-C or SIGTERM ends the recording the way its limit does: the file is closed properly and kept.
@@ -170,7 +172,7 @@ int run(const QStringList& args)
     if (!window)
         return tool::fail(
             QStringLiteral("no camera: \"%1\" names none that is here (see cinefold-tool cameras)")
-                .arg(video::CaptureDeviceSetting()));
+                .arg(video::ChosenCamera()));
     waitFor(*window, 10000,
             [&] { return interrupted || window->state() == SourceState::Live || failed(window->state()); });
     if (interrupted)
