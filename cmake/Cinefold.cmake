@@ -56,6 +56,9 @@ set(CINEFOLD_PCH_HEADERS
   <memory> <vector> <algorithm> <functional> <atomic> <optional> <mutex> <thread> <chrono> <cstdint>
   <cstring>)
 
+# The flags of the fuzz build's instrumented copies of our libraries (fuzz/CMakeLists.txt).
+set(CINEFOLD_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+
 # Whether a target links Qt Widgets, itself or through the libraries it links.
 function(cinefold_links_widgets target out)
   set(seen)
@@ -105,16 +108,23 @@ endfunction()
 
 # Called once, after every folder has added its targets.
 function(cinefold_share_pch)
-  if(NOT CINEFOLD_PCH OR CINEFOLD_FUZZ)
+  if(NOT CINEFOLD_PCH)
     return()
   endif()
   cinefold_targets_in(${PROJECT_SOURCE_DIR} targets)
   add_library(cf_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
   target_link_libraries(cf_pch PRIVATE Qt6::Widgets)
   target_precompile_headers(cf_pch PRIVATE ${CINEFOLD_PCH_HEADERS})
+  if(CINEFOLD_FUZZ)
+    # The fuzz build compiles only the instrumented copies, all with the same flags.
+    target_compile_options(cf_pch PRIVATE ${CINEFOLD_FUZZ_FLAGS})
+  endif()
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    if(CINEFOLD_FUZZ AND NOT t MATCHES "_fuzz$")
       continue()
     endif()
     cinefold_links_widgets(${t} widgets)
