@@ -88,7 +88,9 @@ FrameIndex::PacketRead FrameIndex::readPackets(const QString& path, std::shared_
         if (error) *error = demuxer.errorString();
         return PacketRead::Failed;
     }
-    const PacketPictures kind = picturesOf(demuxer.codecId());
+    // A bare stream's packets are cut by a parser, which may put two pictures in one or none in
+    // another: only decoding tells.
+    const PacketPictures kind = demuxer.bareStream() ? PacketPictures::Unknown : picturesOf(demuxer.codecId());
     if (kind == PacketPictures::Unknown) return PacketRead::Undecided;
     auto index = std::make_shared<FrameIndex>();
     av::PacketPtr packet(av_packet_alloc());

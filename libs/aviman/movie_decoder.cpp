@@ -161,6 +161,12 @@ AVCodecID MovieDecoder::codecId() const
     return m_format ? m_format->streams[m_stream]->codecpar->codec_id : AV_CODEC_ID_NONE;
 }
 
+bool MovieDecoder::bareStream() const
+{
+    // The demuxers of bare streams are the ones that build their seek index from the packets they read.
+    return m_format && (m_format->iformat->flags & AVFMT_GENERIC_INDEX);
+}
+
 int MovieDecoder::videoDelay() const
 {
     return m_format ? std::max(m_format->streams[m_stream]->codecpar->video_delay, 0) : 0;

@@ -44,6 +44,9 @@ public:
     // The video stream's codec and how many pictures its decoder may hold back (0: shown in decode order
     // as far as the headers tell).
     AVCodecID codecId() const;
+    // Whether the file is a bare stream of pictures with no container around it (a raw H.264 or MPEG-4
+    // stream): its packets and time stamps are the parser's guess, not the file's word.
+    bool bareStream() const;
     int videoDelay() const;
     // Frames per second the container declares, or {0, 1} when it declares none.
     AVRational frameRate() const;

@@ -18,6 +18,7 @@
 #include "qrendermgr.h"
 #include "stop_render_db.h"
 #include "window_message.h"
+#include "wnd_serializer.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,13 +136,22 @@ bool Storyboard::run_render(const QString& project)
     stop->open_for(this);
     // A self-playing movie begins with the player kept in the program folder.
     SetPlayerProgram(ModulePath(QStringLiteral("_Unreel.exe")));
-    const int result = RenderProject(main, clip_view(), project);
+    const render::RenderOutcome outcome = render::renderProject(main, clip_view(), project);
+    const int result = outcome.result;
     QFile::remove(project);
     main->setEnabled(true);
     stop->close_window();
     if (m_preview) m_preview->deselect();
     if (result > 0) return true;
-    if (result == -5) ShowMessageBox(LangString("Common", "HD is not enough", ""));
+    if (result == -5) {
+        ShowMessageBox(LangString("String format", "Render disk full",
+                                  "There is not enough free disk space for the movie. Nothing of it was kept."));
+    } else if (!outcome.error.isEmpty()) {
+        // Stopped by the user says nothing; anything else says why, so the user is never left guessing.
+        err_wnd() << "Storyboard::run_render(), " << outcome.error << "\r\n";
+        ShowMessageBox(LangFormat("String format", "Render failed",
+                                  QStringLiteral("The movie could not be made: %s"), {outcome.error}));
+    }
     return false;
 }
 

@@ -264,6 +264,47 @@ TEST_P(DamagedMovieTest, FramesAreWhatAStraightDecodeFinds)
     }
 }
 
+// A movie whose container is damaged beyond recognition, in which FFmpeg finds a bare MPEG-4 stream
+// (found by fuzzing): the parser cuts its packets, one of which holds two pictures, so only decoding
+// counts them. Every frame reading on gives is one the count has.
+TEST(DamagedMovie, ABareStreamIsCountedByDecoding)
+{
+    QTemporaryDir dir;
+    MovieWriter::Settings s;
+    s.size = QSize(64, 48);
+    s.codec = Codec::Mpeg4;
+    s.maxBFrames = 2;
+    s.keyInterval = 4;
+    const QString good = dir.filePath(QStringLiteral("good.avi"));
+    {
+        MovieWriter writer(s);
+        ASSERT_TRUE(writer.open(good));
+        for (int n = 0; n < 12; ++n) {
+            QImage picture(s.size, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(n * 30, 200, 200));
+            ASSERT_TRUE(writer.write(picture));
+        }
+        ASSERT_TRUE(writer.close());
+    }
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    QByteArray bytes = goodFile.readAll();
+    bytes[0xffb0 % bytes.size()] = 0;
+    bytes[0xd021 % bytes.size()] = 0;
+    bytes[0] = char(0xff); // no "RIFF": not an AVI file any more
+    const QString path = writeFile(dir.filePath(QStringLiteral("bare.avi")), bytes);
+
+    const std::vector<QImage> reference = StraightDecode(path);
+    const quint32 count = AviMan::GetFrameCount(path);
+    EXPECT_EQ(count, quint32(reference.size()));
+    FrameReader reader;
+    ASSERT_TRUE(reader.open(path));
+    int read = 0;
+    while (reader.next())
+        ++read;
+    EXPECT_EQ(read, int(count));
+}
+
 INSTANTIATE_TEST_SUITE_P(Movies, DamagedMovieTest,
                          ::testing::Values(MovieCase{"mjpeg_avi", Codec::Mjpeg, "avi", 0, 1, true},
                                            MovieCase{"mpeg4_bframes_avi", Codec::Mpeg4, "avi", 2, 10, false},

@@ -456,6 +456,8 @@ TEST(SkinFolder, LanguageFileHasAFittingTextForEveryKey)
         {"String format", "Check difference of marks", "d"},
         {"String format", "Check difference of marks - 2", "d"},
         {"String format", "NO _Unreel.exe", ""},
+        {"String format", "Render failed", "s"},
+        {"String format", "Render disk full", ""},
         {"String format", "Failed to insert Image pool", ""},
         {"String format", "Failed to insert Movie pool", ""},
         {"String format", "Failed to open file", "s"},

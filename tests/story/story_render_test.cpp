@@ -170,6 +170,28 @@ private slots:
         QVERIFY(newMovies()[1] != movies[0]);
     }
 
+    void aFailedRenderSaysWhy()
+    {
+        addClips(0, 30);
+        // The movie cannot be written: a file stands where the result pool's folder should be.
+        const QString pool = ResultPoolDir();
+        QVERIFY(QDir().rename(pool, pool + QStringLiteral(".aside")));
+        {
+            QFile blocker(pool);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const bool made = m_story->render();
+        QFile::remove(pool);
+        QVERIFY(QDir().rename(pool + QStringLiteral(".aside"), pool));
+        QVERIFY(!made);
+        QCOMPARE(m_boxes->texts().size(), 1);
+        const QString prefix = LangFormat("String format", "Render failed", QString(), {QString()});
+        QVERIFY2(m_boxes->texts().first().startsWith(prefix) && m_boxes->texts().first().size() > prefix.size(),
+                 qPrintable(m_boxes->texts().first()));
+        QVERIFY(!m_story->rendered());
+        QVERIFY(m_host->isEnabled());
+    }
+
     void theStopDialog()
     {
         setting("ImageDelayTime", 600);
