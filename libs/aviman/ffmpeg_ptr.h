@@ -10,6 +10,7 @@ extern "C" {
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // Owning pointers for FFmpeg objects: each deleter calls the matching av_*_free, so every object has
 // exactly one clean-up path, whatever step of a pipeline fails.
@@ -57,5 +58,13 @@ QString errorText(int averror);
 // The JPEG pixel formats are the plain ones at full range; the scaler wants the plain format and to be
 // told the range. Sets *fullRange for a JPEG format and leaves it alone otherwise.
 AVPixelFormat plainFormat(int format, bool* fullRange);
+
+// sws_scale of a whole picture into the caller's rows of one plane (a packed bitmap's, a QImage's): `top`
+// is the first row shown, `stride` the step to the next (negative for bottom-up bitmaps). The scaler's
+// vector code writes whole blocks of pixels, past the end of a row whose width is no multiple of its
+// block (a 360-pixel-wide phone movie overran its picture and broke the heap), so it writes into rows of
+// `scratch`, aligned and with room to spare, which are then copied. False when not every row was made.
+bool scaleInto(SwsContext* scaler, const AVFrame* frame, int width, int height, AVPixelFormat format,
+               uint8_t* top, int stride, std::vector<uint8_t>& scratch);
 
 } // namespace av

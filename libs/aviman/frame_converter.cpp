@@ -9,10 +9,7 @@ bool FrameConverter::convert(const AVFrame* frame, int width, int height, AVPixe
         width == frame->width && height == frame->height ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr,
         nullptr));
     if (!m_scaler) return false;
-    uint8_t* dst[4] = {top, nullptr, nullptr, nullptr};
-    int dstStride[4] = {stride, 0, 0, 0};
-    return sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) ==
-           height;
+    return av::scaleInto(m_scaler.get(), frame, width, height, format, top, stride, m_scratch);
 }
 
 PackedDib FrameConverter::toPackedDib(const AVFrame* frame)

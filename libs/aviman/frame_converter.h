@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <vector>
+
 // Turns decoded pictures into the program's bitmaps, keeping its scaler between calls.
 class FrameConverter
 {
@@ -19,4 +21,5 @@ private:
     bool convert(const AVFrame* frame, int width, int height, AVPixelFormat format, uint8_t* top, int stride);
 
     av::SwsPtr m_scaler;
+    std::vector<uint8_t> m_scratch;
 };

@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -532,8 +533,10 @@ void ClipView::OnVdoCompressEnd(int frames, const QString& file)
 void ClipView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (has_image())
-        DrawDibStretched(&p, 0, 0, width(), height(), m_image, 0, 0);
-    else
+    if (has_image()) {
+        const QRect area = FitPicture(QSize(m_image.width(), std::abs(m_image.height())), rect());
+        if (area != rect()) p.fillRect(rect(), Qt::black);
+        DrawDibStretched(&p, area.x(), area.y(), area.width(), area.height(), m_image, 0, 0);
+    } else
         p.drawPixmap(0, 0, m_background);
 }

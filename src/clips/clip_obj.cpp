@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <cstdlib>
 #include <limits>
 
 ClipObj::~ClipObj()
@@ -65,13 +66,33 @@ QString ClipObj::SkinFile(const char* key)
     return name.isEmpty() ? QString() : ModulePath(name);
 }
 
+PackedDib ClipObj::ThumbnailOf(const PackedDib& source)
+{
+    PackedDib thumbnail;
+    if (source.isNull()) return thumbnail;
+    const QRect frame(0, 0, kThumbWidth, kThumbHeight);
+    const QRect fitted = FitPicture(QSize(source.width(), std::abs(source.height())), frame);
+    if (fitted == frame) {
+        if (ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail) <= 0) return PackedDib();
+        return thumbnail;
+    }
+    // A picture of another shape keeps it, with black bars on the sides it does not fill.
+    PackedDib scaled;
+    if (ScaleDib(&source, fitted.width(), fitted.height(), &scaled) <= 0) return thumbnail;
+    QImage canvas(frame.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(fitted.topLeft(), scaled.toImage());
+    }
+    return PackedDib::fromImage(canvas);
+}
+
 void ClipObj::MakeThumbnail()
 {
     PackedDib source = SourcePicture();
     if (source.isNull()) ReadDibFile(SkinFile("BadFile"), &source);
-    PackedDib thumbnail;
-    if (!source.isNull())
-        ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail); // a failed scaling leaves none
+    PackedDib thumbnail = ThumbnailOf(source); // a failed scaling leaves none
     if (!m_thumbnail.isNull()) FreeThumbnail();
     m_thumbnail = std::move(thumbnail);
 }
@@ -79,8 +100,8 @@ void ClipObj::MakeThumbnail()
 void ClipObj::KeepThumbnailOf(const PackedDib& source) const
 {
     if (!m_thumbnail.isNull() || source.isNull()) return;
-    PackedDib thumbnail;
-    if (ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail) > 0) m_thumbnail = std::move(thumbnail);
+    PackedDib thumbnail = ThumbnailOf(source);
+    if (!thumbnail.isNull()) m_thumbnail = std::move(thumbnail);
 }
 
 void ClipObj::FreeThumbnail()

@@ -68,6 +68,9 @@ protected:
     // The picture file named by the settings' key of section "Bitmap", in the module directory; empty
     // when the key names none.
     static QString SkinFile(const char* key);
+    // The thumbnail of a picture: scaled to the thumbnail's size, or, for a picture of quite another shape,
+    // scaled with its shape kept between black bars. Null when the picture cannot be scaled.
+    static PackedDib ThumbnailOf(const PackedDib& source);
     // Keeps the thumbnail of a picture of the file just read (by a check), so that drawing the clip
     // need not read the file again; a thumbnail already made is kept as it is.
     void KeepThumbnailOf(const PackedDib& source) const;

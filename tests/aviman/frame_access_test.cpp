@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 extern "C" {
@@ -133,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(Movies, FrameAccessTest,
                                            MovieCase{"vp9_mkv", Codec::Vp9, "mkv", 0, 12, false},
                                            MovieCase{"raw_avi", Codec::Raw, "avi", 0, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Phone movies come in sizes whose width is no multiple of the scaler's blocks: the picture is whole,
+// and nothing is written past it (a 360 x 640 movie broke the heap).
+TEST(FrameAccess, PicturesOfPhoneSizesAreWhole)
+{
+    QTemporaryDir dir;
+    for (const QSize size : {QSize(360, 640), QSize(202, 360), QSize(98, 74)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        MovieWriter::Settings s;
+        s.size = size;
+        s.codec = Codec::Mpeg4;
+        const QString path = dir.filePath(QStringLiteral("phone-%1.avi").arg(size.width()));
+        ASSERT_TRUE(MovieWriter::writeStamped(path, s, 3));
+        const std::vector<QImage> reference = StraightDecode(path);
+        ASSERT_EQ(reference.size(), 3u);
+        for (quint32 n : {0u, 2u}) {
+            const PackedDib picture = AviMan::GetFrameBitmap(path, n);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_EQ(QSize(picture.width(), std::abs(picture.height())), size);
+            EXPECT_LT(meanDifference(picture.toImage(), reference[n]), 2.0) << "frame " << n;
+        }
+        FrameReader reader;
+        ASSERT_TRUE(reader.open(path));
+        FrameConverter converter;
+        const QImage half = converter.toImage(reader.frame(1), size / 2);
+        EXPECT_EQ(half.size(), size / 2);
+    }
+}
 
 TEST(FrameAccess, TimingIsMicrosecondsPerFrame)
 {

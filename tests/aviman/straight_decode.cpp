@@ -10,9 +10,10 @@ QImage toImage(const AVFrame* frame)
     av::SwsPtr sws(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                   frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
     QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    uint8_t* dst[1] = {image.bits()};
-    const int dstStride[1] = {int(image.bytesPerLine())};
-    sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    std::vector<uint8_t> scratch;
+    if (!av::scaleInto(sws.get(), frame, frame->width, frame->height, AV_PIX_FMT_BGRA, image.bits(),
+                       int(image.bytesPerLine()), scratch))
+        return {};
     return image;
 }
 } // namespace

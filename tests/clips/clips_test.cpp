@@ -115,7 +115,7 @@ private slots:
         QVERIFY2(MovieWriter::writeStamped(m_movie, s, 12, &error), qPrintable(error));
         m_image = file("image 'one'.bmp");
         writeBitmap(m_image, gradient(160, 120));
-        QImage solid(10, 10, QImage::Format_RGB32);
+        QImage solid(80, 60, QImage::Format_RGB32); // the skin's stand-in pictures are thumbnail-sized
         m_bad = file("bad.bmp");
         solid.fill(qRgb(0, 0, 255));
         writeBitmap(m_bad, solid);
@@ -375,6 +375,37 @@ private slots:
         copy->MakeThumbnail();
         QCOMPARE(copy->thumbnail().block(), exe.thumbnail().block());
         QCOMPARE(ExePictureCache::decodings(), decoded);
+    }
+
+    void thumbnailsKeepAFarShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("bar");    // a point of the thumbnail that is black
+        QTest::addColumn<QPoint>("inside"); // a point that shows the picture
+        QTest::newRow("upright phone picture") << QSize(90, 160) << QPoint(3, 30) << QPoint(40, 30);
+        QTest::newRow("wide movie picture") << QSize(320, 90) << QPoint(40, 2) << QPoint(40, 30);
+    }
+    void thumbnailsKeepAFarShape()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, bar);
+        QFETCH(QPoint, inside);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        const QString path = file("shape.bmp");
+        writeBitmap(path, picture);
+        BmpObj image;
+        image.SetFile(path);
+        image.MakeThumbnail();
+        const QImage thumbnail = image.thumbnail().toImage();
+        QCOMPARE(thumbnail.size(), QSize(80, 60));
+        QCOMPARE(QColor(thumbnail.pixel(bar)), QColor(Qt::black));
+        QCOMPARE(QColor(thumbnail.pixel(inside)), QColor(200, 40, 40));
+        // The check at load keeps the same picture.
+        BmpObj checked;
+        checked.SetFile(path);
+        checked.Validate();
+        QCOMPARE(checked.thumbnail().block(), image.thumbnail().block());
     }
 
     void executableWithoutMovieShowsTheDefExePicture()

@@ -70,6 +70,17 @@ bool DrawDibStretched(QPainter* dc, int x, int y, int width, int height, const P
     return true;
 }
 
+QRect FitPicture(QSize picture, const QRect& area)
+{
+    if (picture.isEmpty() || area.isEmpty()) return area;
+    const double shapes = (double(picture.width()) / picture.height()) / (double(area.width()) / area.height());
+    if (shapes >= 0.8 && shapes <= 1.25) return area;
+    QSize fitted = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    fitted = fitted.expandedTo(QSize(1, 1));
+    return QRect(area.left() + (area.width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2,
+                 fitted.width(), fitted.height());
+}
+
 void DrawBitmap(int x, int y, QPainter* dc, const QPixmap& bitmap, const Palette*)
 {
     drawPart(QRect(QPoint(x, y), bitmap.size()), bitmap.rect(), dc, bitmap);

@@ -19,6 +19,12 @@ bool DrawDibPart(QPainter* dc, int x, int y, int width, int height, const Packed
 bool DrawDibStretched(QPainter* dc, int x, int y, int width, int height, const PackedDib& dib, int srcX,
                       int srcY, QPainter::CompositionMode rop = QPainter::CompositionMode_Source);
 
+// Where a picture of `picture`'s size goes in `area`: the whole area when the two shapes differ by at
+// most a quarter (a camera's 352 x 288 fills a 4:3 frame, as it always has), else the largest rectangle
+// of the picture's shape, centred, so that an upright phone movie or a wide one is not pulled out of
+// shape. An empty picture fills the area.
+QRect FitPicture(QSize picture, const QRect& area);
+
 // The whole bitmap at (x, y).
 void DrawBitmap(int x, int y, QPainter* dc, const QPixmap& bitmap, const Palette* palette = nullptr);
 void DrawBitmap(int x, int y, QPainter* dc, const QImage& bitmap, const Palette* palette = nullptr);
