@@ -1,5 +1,7 @@
 #include "movie_display.h"
 
+#include "bitmap_draw.h"
+
 #include <QPainter>
 
 MovieDisplay::MovieDisplay(QWidget* parent, std::shared_ptr<FrameSlot> slot)
@@ -14,8 +16,7 @@ void MovieDisplay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     std::lock_guard guard(m_slot->mutex);
-    if (m_slot->image.isNull())
-        painter.fillRect(rect(), Qt::black);
-    else
-        painter.drawImage(rect(), m_slot->image);
+    const QRect area = m_slot->image.isNull() ? QRect() : FitPicture(m_slot->image.size(), rect());
+    if (area != rect()) painter.fillRect(rect(), Qt::black);
+    if (!area.isEmpty()) painter.drawImage(area, m_slot->image);
 }

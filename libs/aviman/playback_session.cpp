@@ -1,6 +1,7 @@
 #include "playback_session.h"
 
 #include "aviman.h"
+#include "bitmap_draw.h"
 #include "frame_converter.h"
 #include "frame_index_cache.h"
 #include "frame_reader.h"
@@ -234,9 +235,12 @@ void PlaybackSession::showFrame(int n, bool publishPosition)
         size = m_displaySize;
     }
     if (frame) {
-        // A turned movie is scaled to the turned size first, so that it fills the window once upright.
+        // A turned movie is scaled to the turned size first, so that it fills the window once upright; a
+        // picture of quite another shape than the window keeps its own (the window puts bars beside it).
         const int degrees = m_reader->rotation();
-        QImage image = TurnClockwise(m_converter.toImage(frame, StoredSizeFor(size, degrees)), degrees);
+        const QSize upright = StoredSizeFor(QSize(frame->width, frame->height), degrees);
+        const QSize shown = FitPicture(upright, QRect(QPoint(), size)).size();
+        QImage image = TurnClockwise(m_converter.toImage(frame, StoredSizeFor(shown, degrees)), degrees);
         std::lock_guard guard(m_slot->mutex);
         m_slot->image = std::move(image);
     }

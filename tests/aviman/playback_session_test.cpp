@@ -105,6 +105,38 @@ private slots:
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("MovieDisplay")));
     }
 
+    void anUprightMovieKeepsItsShape()
+    {
+        // An upright phone movie in the landscape window: black bars beside it, not pulled wide.
+        const QString upright = dir.filePath(QStringLiteral("upright.avi"));
+        MovieWriter::Settings s;
+        s.size = QSize(90, 160);
+        s.codec = MovieWriter::Codec::Mpeg4;
+        MovieWriter writer(s);
+        QVERIFY(writer.open(upright));
+        QImage picture(s.size, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QVERIFY(writer.write(picture) && writer.write(picture) && writer.close());
+
+        Window window;
+        window.resize(352, 288);
+        window.show();
+        const AviMan::Session session = AviMan::OpenSession(&window, 0, 0, 352, 288);
+        QVERIFY(AviMan::LoadFile(session, upright));
+        QVERIFY(AviMan::Seek(session, 0));
+        auto* display = window.findChild<QWidget*>(QStringLiteral("MovieDisplay"));
+        QVERIFY(display);
+        auto red = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 100; };
+        QTRY_VERIFY(red(display->grab().toImage().pixel(176, 144)));
+        const QImage shown = display->grab().toImage();
+        QCOMPARE(shown.pixel(20, 144), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(331, 144), qRgb(0, 0, 0));
+        // The picture is 288 high and keeps 90:160, so it is about 162 wide.
+        QVERIFY(red(shown.pixel(176 - 75, 144)) && red(shown.pixel(176 + 75, 144)));
+        QVERIFY(!red(shown.pixel(176 - 90, 144)) && !red(shown.pixel(176 + 90, 144)));
+        QVERIFY(AviMan::CloseSession(session));
+    }
+
     void playsToTheEndAtTheFileRate()
     {
         Window window;
