@@ -47,9 +47,10 @@ bool MovieEncoder::fail(const QString& text, int averror)
 
 void MovieEncoder::sweepStaleParts(const QDir& folder)
 {
-    // A render or recording that was killed leaves its private file behind. One that has not been
-    // written to for an hour belongs to no running program: writers touch their file every frame.
-    static const QRegularExpression partName(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    // A render or recording that was killed leaves its private file behind: the part being written, or
+    // the whole movie a self-playing one is packed from. One that has not been written to for an hour
+    // belongs to no running program: writers touch their file every frame, and packing takes minutes.
+    static const QRegularExpression partName(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.(part|avi)$"));
     const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (partName.match(f.fileName()).hasMatch() && f.lastModified() < stale) QFile::remove(f.filePath());

@@ -360,11 +360,15 @@ TEST_F(Render, StalePrivateFilesAreSweptAway)
     ASSERT_TRUE(writeFile(path(".M00001.avi.Ab12Cd.part"), "half a movie"));
     ASSERT_TRUE(writeFile(path(".M00002.avi.Xy34Zw.part"), "being written"));
     ASSERT_TRUE(writeFile(path(".mine.part"), "not ours"));
-    QFile old(path(".M00001.avi.Ab12Cd.part"));
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(
-        old.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
-    old.close();
+    // The movie a killed self-playing render was to pack.
+    ASSERT_TRUE(writeFile(path(".M00003.exe.Qr56St.avi"), "a whole movie"));
+    for (const char* name : {".M00001.avi.Ab12Cd.part", ".M00003.exe.Qr56St.avi"}) {
+        QFile old(path(name));
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            old.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+        old.close();
+    }
     QFile mine(path(".mine.part"));
     ASSERT_TRUE(mine.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
