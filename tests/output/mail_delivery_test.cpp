@@ -126,8 +126,10 @@ while True:
     kind, length = struct.unpack("<II", data[:8])
     c.sendall(b"\x01")
     c.close()
-    with open(sys.argv[0] + ".log", "wb") as f:
+    # Written aside and renamed, so that the test sees the whole log or none.
+    with open(sys.argv[0] + ".log.part", "wb") as f:
         f.write(b"%d\n" % kind + data[8:8 + length - 1])
+    os.rename(sys.argv[0] + ".log.part", sys.argv[0] + ".log")
     break
 s.close()
 os.unlink(path)
