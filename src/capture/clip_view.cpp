@@ -27,7 +27,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -534,7 +533,7 @@ void ClipView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (has_image()) {
-        const QRect area = FitPicture(QSize(m_image.width(), std::abs(m_image.height())), rect());
+        const QRect area = FitPicture(m_image.pictureSize(), rect());
         if (area != rect()) p.fillRect(rect(), Qt::black);
         DrawDibStretched(&p, area.x(), area.y(), area.width(), area.height(), m_image, 0, 0);
     } else

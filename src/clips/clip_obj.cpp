@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QPainter>
 
-#include <cstdlib>
 #include <limits>
 
 ClipObj::~ClipObj()
@@ -71,11 +70,10 @@ PackedDib ClipObj::ThumbnailOf(const PackedDib& source)
     PackedDib thumbnail;
     if (source.isNull()) return thumbnail;
     const QRect frame(0, 0, kThumbWidth, kThumbHeight);
-    const QRect fitted = FitPicture(QSize(source.width(), std::abs(source.height())), frame);
-    if (fitted == frame) {
-        if (ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail) <= 0) return PackedDib();
-        return thumbnail;
-    }
+    const QRect fitted = FitPicture(source.pictureSize(), frame);
+    if (fitted == frame)
+        return ScaleDib(&source, kThumbWidth, kThumbHeight, &thumbnail) > 0 ? std::move(thumbnail)
+                                                                            : PackedDib();
     // A picture of another shape keeps it, with black bars on the sides it does not fill.
     PackedDib scaled;
     if (ScaleDib(&source, fitted.width(), fitted.height(), &scaled) <= 0) return thumbnail;

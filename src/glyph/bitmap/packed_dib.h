@@ -26,6 +26,8 @@ public:
     bool isNull() const { return m_block.empty(); }
     int width() const;
     int height() const; // as stored: positive for bottom-up rows
+    // The picture's width and number of rows, whichever way the rows are stored.
+    QSize pictureSize() const { return QSize(width(), height() < 0 ? -height() : height()); }
     int bitCount() const;
     int compression() const;
     int colorsUsed() const;
