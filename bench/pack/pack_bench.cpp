@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     bench::prepare();
     QCoreApplication app(argc, argv);
     // The player copied into every self-playing file is the one the build staged.
-    qputenv("CINEFOLD_HOME", CINEFOLD_STAGE_DIR);
+    SetPlayerProgram(QStringLiteral(CINEFOLD_STAGE_DIR "/_Unreel.exe"));
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("rendered.avi"));
     std::printf("making the movie with ffmpeg ...\n");
