@@ -29,6 +29,7 @@ private:
     int m_width;
     int m_height;
     av::SwsPtr m_scaler;
+    av::FramePtr m_scaled; // the picture scaled to the fitted rectangle, before it is put in place
 };
 
 // An RGB32 image of a movie picture, for showing progress.

@@ -524,6 +524,30 @@ TEST_F(Render, PhoneMovieRendersUpright)
     EXPECT_TRUE(near(f.pixel(40, 144), qRgb(0, 0, 0)));
     EXPECT_TRUE(near(f.pixel(320, 144), qRgb(0, 0, 0)));
 }
+
+// A phone photo stands upright: 360 x 640 fitted to 162 x 288, whose rows are no multiple of the
+// scaler's block. Everything beside it stays black, on both sides and on every row.
+TEST_F(Render, AnUprightPhotoLeavesItsBarsBlack)
+{
+    QImage photo(360, 640, QImage::Format_RGB32);
+    photo.fill(QColor(200, 200, 200));
+    ASSERT_TRUE(fixture::MakeBmp(path("photo.bmp"), photo));
+    const QString movie = path("movie.avi");
+    const QString p = project(projectText(
+        movie, 15, {{path("photo.bmp"), QStringLiteral("bmp"), 0, 0, 0, 1, path("absent.wav")}}));
+    ASSERT_EQ(RenderProject(nullptr, nullptr, p), 1);
+    const std::vector<QImage> frames = StraightDecode(movie);
+    ASSERT_FALSE(frames.empty());
+    const QImage& f = frames.front();
+    const QRect picture(94, 0, 162, 288);
+    for (int y : {0, 100, 287}) {
+        for (int x = 0; x < 352; ++x) {
+            if (x >= picture.left() - 2 && x <= picture.right() + 2) continue; // the scaler's soft edge
+            ASSERT_LT(qGray(f.pixel(x, y)), 24) << "bar at " << x << "," << y;
+        }
+        EXPECT_GT(qGray(f.pixel(175, y)), 170);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
