@@ -6,6 +6,7 @@
 #include "exe_trailer_format.h"
 #include "jpeg_picture.h"
 #include "movie_window.h"
+#include "sound_clock.h"
 #include "sound_output.h"
 
 #include <fcntl.h>
@@ -91,17 +92,44 @@ const char* trailerFault(exe_trailer::Fault fault)
     return "";
 }
 
-void playSound(const AviMovie& movie, const unsigned char* bytes, const std::atomic_bool& stop)
+void playSound(const AviMovie& movie, const unsigned char* bytes, const std::atomic_bool& stop, SoundClock& clock)
 {
     SoundOutput sound;
     std::string why;
     if (!sound.open(movie.sampleRate, movie.channels, &why)) {
         std::fprintf(stderr, "%s: %s\n", kTitle, why.c_str());
+        clock.stop();
         return;
     }
+    // What is heard now: what was written, less what the sound system still holds.
+    const double bytesPerSecond = double(movie.sampleRate) * 2 * movie.channels;
+    std::size_t written = 0;
+    const auto measure = [&] {
+        const long long delay = sound.delayUs();
+        if (delay >= 0) clock.heard(double(written) / bytesPerSecond - double(delay) / 1e6, SoundClock::Clock::now());
+        return delay;
+    };
+    // Written in pieces of about 20 ms, so that the time heard is measured that often.
+    const std::size_t piece = std::max<std::size_t>(std::size_t(bytesPerSecond / 50) / 4 * 4, 4);
     for (const AviMovie::Span& span : movie.sound) {
-        if (stop || !sound.write(bytes + span.offset, span.size)) return;
+        for (std::size_t at = 0; at < span.size; at += piece) {
+            const std::size_t n = std::min(piece, span.size - at);
+            if (stop || !sound.write(bytes + span.offset + at, n)) {
+                clock.stop();
+                return;
+            }
+            written += n;
+            measure();
+        }
     }
+    // The last of the sound plays out, and the pictures keep to it until it has. A sound system may go
+    // on counting its own device's delay after the last sample, so this ends at the latest when what
+    // it held at the end of writing has had time to play.
+    const long long held = std::max(measure(), 0LL);
+    const auto end = SoundClock::Clock::now() + std::chrono::microseconds(held) + std::chrono::milliseconds(100);
+    while (!stop && SoundClock::Clock::now() < end && measure() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clock.stop();
     if (!stop) sound.drain();
 }
 } // namespace
@@ -130,33 +158,48 @@ int main()
 
     std::vector<std::uint32_t> picture(std::size_t(movie.width) * movie.height, 0);
     std::atomic_bool stop{false};
+    SoundClock heard;
     std::thread sound;
-    if (movie.sampleRate > 0) sound = std::thread(playSound, std::cref(movie), bytes, std::cref(stop));
+    if (movie.sampleRate > 0)
+        sound = std::thread(playSound, std::cref(movie), bytes, std::cref(stop), std::ref(heard));
 
-    // Pictures keep to the clock: one that is due already when the previous is shown is skipped.
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    // Pictures keep to the clock: one that is due already when the previous is shown is skipped. The
+    // clock is what is heard while the sound plays, and the wall clock otherwise.
+    using Clock = SoundClock::Clock;
+    auto start = Clock::now();
+    const auto follow = [&] {
+        double seconds = 0;
+        const auto now = Clock::now();
+        if (!heard.at(now, &seconds)) return;
+        const auto wanted = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (wanted - start > std::chrono::milliseconds(10) || start - wanted > std::chrono::milliseconds(10))
+            start = wanted;
+    };
     const auto due = [&](std::size_t n) {
         return start + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(movie.frameSeconds * n));
     };
     const std::size_t count = movie.pictures.size();
     for (std::size_t n = 0; n < count && window.pump(); ++n) {
+        follow();
         if (n + 1 < count && Clock::now() > due(n + 1)) continue;
         const AviMovie::Span& span = movie.pictures[n];
         if (span.size)
             DecodeJpegPicture(bytes + span.offset, span.size, movie.width, movie.height, picture.data());
         while (window.pump()) {
+            follow();
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(due(n) - Clock::now()).count();
             if (left <= 0) break;
-            window.wait(int(left));
+            window.wait(int(std::min<long long>(left, 20)));
         }
         window.show(picture.data());
     }
     // The last picture stays for its own time, and the sound plays out.
-    while (window.pump() && Clock::now() < due(count))
+    while (window.pump() && Clock::now() < due(count)) {
+        follow();
         window.wait(10);
+    }
     if (!window.pump()) stop = true;
     if (sound.joinable()) sound.join();
     return 0;

@@ -5,12 +5,15 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace {
 // The few entry points used, looked up in the library loaded at run time.
 using PaNew = pa_simple* (*)(const char*, const char*, pa_stream_direction_t, const char*, const char*,
                              const pa_sample_spec*, const pa_channel_map*, const pa_buffer_attr*, int*);
 using PaWrite = int (*)(pa_simple*, const void*, size_t, int*);
 using PaDrain = int (*)(pa_simple*, int*);
+using PaLatency = pa_usec_t (*)(pa_simple*, int*);
 using PaFree = void (*)(pa_simple*);
 
 using AlsaOpen = int (*)(snd_pcm_t**, const char*, snd_pcm_stream_t, int);
@@ -19,6 +22,7 @@ using AlsaSetParams = int (*)(snd_pcm_t*, snd_pcm_format_t, snd_pcm_access_t, un
 using AlsaWrite = snd_pcm_sframes_t (*)(snd_pcm_t*, const void*, snd_pcm_uframes_t);
 using AlsaRecover = int (*)(snd_pcm_t*, int, int);
 using AlsaDrain = int (*)(snd_pcm_t*);
+using AlsaDelay = int (*)(snd_pcm_t*, snd_pcm_sframes_t*);
 using AlsaClose = int (*)(snd_pcm_t*);
 using AlsaSetErrorHandler = int (*)(snd_lib_error_handler_t);
 
@@ -40,6 +44,7 @@ bool SoundOutput::open(int sampleRate, int channels, std::string* why)
 {
     close();
     m_frameBytes = 2 * channels;
+    m_rate = sampleRate;
     if (openPulse(sampleRate, channels) || openAlsa(sampleRate, channels)) return true;
     if (why) *why = "no sound system answered; the movie plays without sound";
     return false;
@@ -120,6 +125,21 @@ bool SoundOutput::write(const unsigned char* data, std::size_t bytes)
         frames -= snd_pcm_uframes_t(n);
     }
     return true;
+}
+
+long long SoundOutput::delayUs()
+{
+    if (!m_stream || m_rate <= 0) return -1;
+    if (m_pulse) {
+        const auto latency = symbol<PaLatency>(m_library, "pa_simple_get_latency");
+        int error = 0;
+        const pa_usec_t us = latency ? latency(static_cast<pa_simple*>(m_stream), &error) : pa_usec_t(-1);
+        return us == pa_usec_t(-1) ? -1 : static_cast<long long>(us);
+    }
+    const auto delay = symbol<AlsaDelay>(m_library, "snd_pcm_delay");
+    snd_pcm_sframes_t frames = 0;
+    if (!delay || delay(static_cast<snd_pcm_t*>(m_stream), &frames) < 0) return -1;
+    return static_cast<long long>(std::max<snd_pcm_sframes_t>(frames, 0)) * 1000000 / m_rate;
 }
 
 void SoundOutput::drain()

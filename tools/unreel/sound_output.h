@@ -18,6 +18,9 @@ public:
     bool open(int sampleRate, int channels, std::string* why);
     // Blocks until the samples are queued. False when the sound system failed.
     bool write(const unsigned char* data, std::size_t bytes);
+    // How long what was written so far still takes to be heard, in microseconds; -1 when the sound
+    // system does not say.
+    long long delayUs();
     // Waits until everything queued was heard.
     void drain();
     void close();
@@ -29,5 +32,6 @@ private:
     void* m_library = nullptr;
     void* m_stream = nullptr;
     int m_frameBytes = 4;
+    int m_rate = 0;
     bool m_pulse = false;
 };
