@@ -28,7 +28,6 @@ public:
         if (!m_known || seconds > m_seconds) m_advancedAt = at;
         m_known = true;
         m_seconds = seconds;
-        m_measuredAt = at;
         m_distances.push_back({at, seconds - wall(at)});
         while (m_distances.front().at < at - std::chrono::milliseconds(500)) m_distances.pop_front();
     }
@@ -74,7 +73,6 @@ private:
     bool m_known = false;
     bool m_stopped = false;
     double m_seconds = 0;
-    Clock::time_point m_measuredAt;
     Clock::time_point m_advancedAt;
     std::deque<Distance> m_distances; // the measurements of the last half second
 };
