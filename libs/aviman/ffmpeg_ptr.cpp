@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cstring>
@@ -39,20 +40,43 @@ AVPixelFormat plainFormat(int format, bool* fullRange)
 }
 
 bool scaleInto(SwsContext* scaler, const AVFrame* frame, int width, int height, AVPixelFormat format,
+               uint8_t* const dst[4], const int dstStride[4], std::vector<uint8_t>& scratch)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    int rowBytes[4] = {};
+    if (!scaler || !frame || !desc || width <= 0 || height <= 0 ||
+        av_image_fill_linesizes(rowBytes, format, width) < 0)
+        return false;
+    // Each plane's rows in the scratch are aligned and have room to spare after them.
+    int strides[4] = {};
+    int rows[4] = {};
+    std::size_t offsets[4] = {};
+    std::size_t total = 0;
+    for (int p = 0; p < 4 && rowBytes[p] > 0; ++p) {
+        if (!dst[p]) return false;
+        strides[p] = FFALIGN(rowBytes[p], 64) + 64;
+        rows[p] = p == 1 || p == 2 ? AV_CEIL_RSHIFT(height, desc->log2_chroma_h) : height;
+        offsets[p] = total;
+        total += std::size_t(strides[p]) * std::size_t(rows[p]);
+    }
+    scratch.resize(total + 64);
+    uint8_t* planes[4] = {};
+    for (int p = 0; p < 4 && rowBytes[p] > 0; ++p) planes[p] = scratch.data() + offsets[p];
+    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != height) return false;
+    for (int p = 0; p < 4 && rowBytes[p] > 0; ++p) {
+        for (int y = 0; y < rows[p]; ++y)
+            std::memcpy(dst[p] + std::ptrdiff_t(y) * dstStride[p], planes[p] + std::size_t(y) * std::size_t(strides[p]),
+                        std::size_t(rowBytes[p]));
+    }
+    return true;
+}
+
+bool scaleInto(SwsContext* scaler, const AVFrame* frame, int width, int height, AVPixelFormat format,
                uint8_t* top, int stride, std::vector<uint8_t>& scratch)
 {
-    if (!scaler || !frame || !top || width <= 0 || height <= 0) return false;
-    const int rowBytes = av_image_get_linesize(format, width, 0);
-    if (rowBytes <= 0) return false;
-    const int scratchStride = FFALIGN(rowBytes, 64) + 64;
-    scratch.resize(std::size_t(scratchStride) * std::size_t(height) + 64);
-    uint8_t* dst[4] = {scratch.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {scratchStride, 0, 0, 0};
-    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride) != height) return false;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(top + std::ptrdiff_t(y) * stride, scratch.data() + std::size_t(y) * std::size_t(scratchStride),
-                    std::size_t(rowBytes));
-    return true;
+    uint8_t* const dst[4] = {top, nullptr, nullptr, nullptr};
+    const int dstStride[4] = {stride, 0, 0, 0};
+    return scaleInto(scaler, frame, width, height, format, dst, dstStride, scratch);
 }
 
 } // namespace av

@@ -59,11 +59,15 @@ QString errorText(int averror);
 // told the range. Sets *fullRange for a JPEG format and leaves it alone otherwise.
 AVPixelFormat plainFormat(int format, bool* fullRange);
 
-// sws_scale of a whole picture into the caller's rows of one plane (a packed bitmap's, a QImage's): `top`
-// is the first row shown, `stride` the step to the next (negative for bottom-up bitmaps). The scaler's
-// vector code writes whole blocks of pixels, past the end of a row whose width is no multiple of its
-// block (a 360-pixel-wide phone movie overran its picture and broke the heap), so it writes into rows of
-// `scratch`, aligned and with room to spare, which are then copied. False when not every row was made.
+// sws_scale of a whole picture into the caller's planes: rows of a packed bitmap or a QImage, or a place
+// inside a larger frame. `dst` and `dstStride` are as sws_scale takes them (a negative stride for a
+// bottom-up bitmap). The scaler's vector code writes whole blocks of pixels, past the end of a row whose
+// width is no multiple of its block (a 360-pixel-wide phone movie overran its picture and broke the heap,
+// and inside a frame it painted a stripe beside the picture), so it writes into rows of `scratch`, aligned
+// and with room to spare, which are then copied. False when not every row was made.
+bool scaleInto(SwsContext* scaler, const AVFrame* frame, int width, int height, AVPixelFormat format,
+               uint8_t* const dst[4], const int dstStride[4], std::vector<uint8_t>& scratch);
+// The same into one plane: `top` is the first row shown, `stride` the step to the next.
 bool scaleInto(SwsContext* scaler, const AVFrame* frame, int width, int height, AVPixelFormat format,
                uint8_t* top, int stride, std::vector<uint8_t>& scratch);
 

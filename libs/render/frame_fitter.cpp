@@ -68,32 +68,13 @@ av::FramePtr FrameFitter::fit(const AVFrame* picture)
         sws_setColorspaceDetails(m_scaler.get(), inv, int(fullRange), table, 0, brightness, contrast,
                                  saturation);
     }
-    // The scaler's vector code writes whole blocks past the end of a row whose width is no multiple of
-    // its block, which in the middle of the frame would paint a stripe into the bar beside the
-    // picture. So it writes into a padded picture of the rectangle's own size, copied into place.
-    if (!m_scaled || m_scaled->width != r.width() || m_scaled->height != r.height()) {
-        m_scaled.reset(av_frame_alloc());
-        if (!m_scaled) return nullptr;
-        m_scaled->format = AV_PIX_FMT_YUV420P;
-        m_scaled->width = r.width();
-        m_scaled->height = r.height();
-        if (av_frame_get_buffer(m_scaled.get(), 0) < 0) {
-            m_scaled.reset();
-            return nullptr;
-        }
-    }
-    if (sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, m_scaled->data,
-                  m_scaled->linesize) <= 0)
-        return nullptr;
     // The fitted rectangle is at even coordinates, so the chroma planes start at half of them.
-    for (int p = 0; p < 3; ++p) {
-        const int shift = p == 0 ? 0 : 1;
-        const int x = r.x() >> shift, y = r.y() >> shift;
-        const int w = r.width() >> shift, h = r.height() >> shift;
-        for (int row = 0; row < h; ++row)
-            std::memcpy(out->data[p] + (y + row) * out->linesize[p] + x,
-                        m_scaled->data[p] + row * m_scaled->linesize[p], std::size_t(w));
-    }
+    uint8_t* const dst[4] = {out->data[0] + r.y() * out->linesize[0] + r.x(),
+                             out->data[1] + r.y() / 2 * out->linesize[1] + r.x() / 2,
+                             out->data[2] + r.y() / 2 * out->linesize[2] + r.x() / 2, nullptr};
+    if (!av::scaleInto(m_scaler.get(), picture, r.width(), r.height(), AV_PIX_FMT_YUV420P, dst, out->linesize,
+                       m_scratch))
+        return nullptr;
     return out;
 }
 

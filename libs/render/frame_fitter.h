@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 namespace render {
 
 // Makes the movie's pictures: any decoded picture becomes a YUV 4:2:0 picture of the movie's size, scaled
@@ -29,7 +31,7 @@ private:
     int m_width;
     int m_height;
     av::SwsPtr m_scaler;
-    av::FramePtr m_scaled; // the picture scaled to the fitted rectangle, before it is put in place
+    std::vector<uint8_t> m_scratch; // the scaler writes here first (see av::scaleInto)
 };
 
 // An RGB32 image of a movie picture, for showing progress.
