@@ -17,13 +17,13 @@ class QAudioSink;
 // The sound of the clip the clip view plays, heard through the desktop's default sound output while
 // the pictures play. It always starts at the pictures' position, so pausing, stepping or stopping
 // simply ends it and the next play begins it again where the pictures are. While it plays, it is
-// written a little at a time and kept on the pictures' clock (see SoundPacer), so an output that
+// written a little at a time and kept from falling behind the pictures (see SoundPacer), so an output that
 // starts late, stalls or keeps its own time is heard with the pictures all the same. Without a sound
 // output, or for a clip without sound, the pictures play silently and nothing is said.
 class ClipSound
 {
 public:
-    // A clip's sound from a time on, as the sound output pulls it: 16-bit stereo at kRate.
+    // A clip's sound from a time on, as it is written to the sound output: 16-bit stereo at kRate.
     class Stream : public QIODevice
     {
     public:
@@ -33,7 +33,6 @@ public:
         // Passes over `frames` stereo pairs unheard.
         void skip(qint64 frames);
         bool isSequential() const override { return true; }
-        qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
 
     protected:
         qint64 readData(char* data, qint64 maxSize) override;
